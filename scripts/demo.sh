@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, creates the demo environment under ./demo (once), starts its FTP
+# server on 127.0.0.1 in the background and starts the program on it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+
+bash scripts/install-deps.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$(nproc)"
+
+demo=${CORVANA_DEMO_DIR:-$root/demo}
+port=${CORVANA_DEMO_FTP_PORT:-2121}
+ini=$demo/CorvanaCentral.INI
+if [ ! -f "$ini" ]; then
+  ./build/programs/corvana-erp/corvana-erp demo "$demo" --ini "$ini" --ftp-port "$port"
+fi
+
+# The FTP server of the demo: Debian's interpreter, which sees Debian's pyftpdlib.
+if ! (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
+  ftp_user=$(sed -n 's/^usuarioftp *= *//Ip' "$ini" | head -n1 | tr -d '\r')
+  ftp_pass=$(sed -n 's/^senhaftp *= *//Ip' "$ini" | head -n1 | tr -d '\r')
+  nohup /usr/bin/python3 -m pyftpdlib -i 127.0.0.1 -p "$port" -d "$demo/ftp" -w \
+    -u "$ftp_user" -P "$ftp_pass" >"$demo/ftp.log" 2>&1 &
+  echo "servidor FTP do demo: 127.0.0.1:$port (pid $!, registro em $demo/ftp.log)"
+fi
+
+echo
+./build/programs/corvana/corvana --ini "$ini" paths
+echo
+cat "$demo/LEIAME.txt" 2>/dev/null || true
+if [ -x build/programs/CorvanaCentral/CorvanaCentral ] && [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  exec ./build/programs/CorvanaCentral/CorvanaCentral --ini "$ini"
+fi

@@ -1,0 +1,147 @@
+#include "app/central.h"
+
+#include "app/ini_file.h"
+#include "app/paths.h"
+#include "platform/platform.h"
+
+namespace app {
+
+Central::Central(Interaction& ui, std::string settingsFile, char sep)
+    : ui_(ui), settingsFile_(std::move(settingsFile)), sep_(sep) {}
+
+Central::~Central() {
+    templateTx_.reset();
+    centralTx_.reset();
+}
+
+db::ConnectParams Central::paramsFor(const std::string& database) const {
+    db::ConnectParams p;
+    p.database = database;
+    p.user = "SYSDBA";
+    p.password = settings().senhadb;
+    return p;
+}
+
+db::Transaction& Central::centralTx() {
+    if (!centralTx_) centralTx_ = std::make_unique<db::Transaction>(central_);
+    else if (!centralTx_->isActive()) centralTx_->start();
+    return *centralTx_;
+}
+
+db::Transaction& Central::templateTx() {
+    if (!templateTx_) templateTx_ = std::make_unique<db::Transaction>(template_);
+    else if (!templateTx_->isActive()) templateTx_->start();
+    return *templateTx_;
+}
+
+bool Central::ConectaBanco() {
+    if (session_.erroconexao == 10) return true;
+    ui_.status("Efetuando conexão com o banco de dados...");
+    const Settings s = settings();
+    session_.itPastaBancotxt = s.pastaerro;
+    ui_.busy(true);
+    centralTx_.reset();
+    central_.close();
+    session_.centralDatabase.clear();
+    try {
+        const DbSettings d = DbSettings::read(s.nomearquivo);
+        session_.centralDatabase = d.connectionString();
+        db::ConnectParams p = paramsFor(session_.centralDatabase);
+        central_.open(p);
+        centralTx_ = std::make_unique<db::Transaction>(central_);
+    } catch (const std::exception&) {
+        ui_.status("");
+        ui_.busy(false);
+        ui_.message(MessageKind::Error, kTitleAviso, kMsgConexao);
+        return false;
+    }
+    ui_.status("");
+    ui_.busy(false);
+    return true;
+}
+
+bool Central::Pc_ConectaBanco() {
+    templateTx_.reset();
+    template_.close();
+    session_.itPastaTransfer.clear();
+    session_.itCaminhoBDTransfer.clear();
+    try {
+        const Settings s = settings();
+        session_.sServidor = s.servidor;
+        session_.sPastaFtp = s.pastaftp;
+        session_.sPath = s.path;
+        session_.sHostFtp = s.hostftp;
+        session_.sUsuarioFtp = s.usuarioftp;
+        session_.sSenhaFtp = s.senhaftp;
+        const DbSettings d = DbSettings::read(s.nomearquivo);
+        const TransferArea area = transferArea(d.servidor, d.path, session_.sPath, sep_, s.pastarede);
+        session_.itPastaTransfer = area.pastaTransfer;
+        session_.itCaminhoBDTransfer = area.caminhoBdTransfer;
+        session_.itCaminhoBd = caminhoBd(s.nomearquivo, sep_, sep_ == '\\');
+        session_.templateDatabase = FcCaminhoBancoDados(std::string("Transfer") + sep_ + kTemplateRelative);
+        template_.open(paramsFor(session_.templateDatabase));
+        templateTx_ = std::make_unique<db::Transaction>(template_);
+    } catch (const std::exception&) {
+        ui_.busy(false);
+        ui_.message(MessageKind::Plain, "", std::string("Banco Vazio não encontrado.") + session_.templateDatabase);
+        ui_.message(MessageKind::Error, kTitleAviso, kMsgConexao);
+        return false;
+    }
+    ui_.busy(false);
+    return true;
+}
+
+bool Central::conectaInicio(const std::string& dbSettingsFile) {
+    if (session_.erroconexao == 10) return true;
+    ui_.status("Aguarde Conexão...");
+    ui_.busy(true);
+    try {
+        const DbSettings d = DbSettings::read(dbSettingsFile);
+        db::Connection start;
+        start.open(paramsFor(d.connectionString()));
+        session_.updateDatabaseName = start.databaseName();
+        session_.updateNomeArquivo = dbSettingsFile;
+        start.close();
+        IniFile ini(settingsFile_);
+        ini.write("IniServidor", "nomearquivo", dbSettingsFile);
+        ini.save();
+    } catch (const std::exception&) {
+        session_.erroconexao = 10;
+        ui_.busy(false);
+        ui_.message(MessageKind::Error, kTitleAviso, kMsgConexao);
+        return false;
+    }
+    ui_.busy(false);
+    return true;
+}
+
+void Central::defineCaminhoKit() {
+    session_.CaminhoKit = session_.sServidor.empty() ? session_.sPath : session_.itCaminhoBd;
+}
+
+std::string Central::FcCaminhoBancoDados(const std::string& relative) const {
+    return app::FcCaminhoBancoDados(session_.sServidor, session_.sPath, relative, sep_);
+}
+
+std::string Central::FcPastaAnterior(const std::string& path) const { return app::FcPastaAnterior(path, sep_); }
+
+std::string Central::Fc_CaminhoTRansfer(const std::string& relative) const {
+    return session_.itPastaTransfer + relative;
+}
+
+std::optional<std::string> backupReminder(const std::string& utilIniFile, const db::Date& today) {
+    if (!platform::fileExists(utilIniFile)) return std::nullopt;
+    IniFile ini(utilIniFile);
+    if (ini.read("Parametros", "MensagemAlerta") != "S") return std::nullopt;
+    db::Date last;
+    if (!db::Date::parseDmy(ini.read("Parametros", "UltimoBackup").substr(0, 10), last)) return std::nullopt;
+    const std::string diasText = ini.read("Parametros", "DiasMensagem");
+    char* end = nullptr;
+    const long dias = std::strtol(diasText.c_str(), &end, 10);
+    if (diasText.empty() || (end && *end)) return std::nullopt;
+    const long days = today.toDays() - last.toDays();
+    if (days < dias) return std::nullopt;
+    return "ATENÇÃO: O Backup da Base de dados não está atualizado há " + std::to_string(days) + " dias";
+}
+
+} // namespace app

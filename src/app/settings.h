@@ -1,0 +1,27 @@
+#pragma once
+// The program's settings file and the ERP's database settings file, read key by key with "" defaults.
+
+#include <string>
+
+namespace app {
+
+inline constexpr const char* kDefaultDbPassword = "plumbtide";
+inline constexpr const char* kTitleAviso = "Aviso do Sistema";
+
+struct Settings {
+    std::string nomearquivo; // IniServidor/nomearquivo: path of the database settings file
+    std::string servidor, path, pastaftp, hostftp, usuarioftp, senhaftp, pastaerro;
+    std::string senhadb;     // database password; "plumbtide" when the key is absent or empty
+    std::string pastarede;   // local mount of a remote server's transfer area (optional)
+    int pausams = 0;         // pause after progress texts, in milliseconds
+
+    static Settings read(const std::string& settingsFile);
+};
+
+struct DbSettings {
+    std::string servidor, path, name;
+    static DbSettings read(const std::string& dbSettingsFile);
+    std::string connectionString() const;
+};
+
+} // namespace app

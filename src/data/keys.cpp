@@ -1,0 +1,52 @@
+#include "data/keys.h"
+
+#include <cctype>
+#include <stdexcept>
+
+namespace data {
+
+bool isPlainIdentifier(const std::string& name) {
+    if (name.empty() || !(std::isalpha(static_cast<unsigned char>(name[0])) || name[0] == '_')) return false;
+    for (char c : name)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$')) return false;
+    return true;
+}
+
+namespace {
+void requireIdentifier(const std::string& name) {
+    if (!isPlainIdentifier(name)) throw std::invalid_argument("invalid identifier: " + name);
+}
+} // namespace
+
+int Fc_ultimoCodigo(db::Transaction& tx, const std::string& table, const std::string& column) {
+    requireIdentifier(table);
+    requireIdentifier(column);
+    db::Statement q(tx, " select max(" + column + ")from " + table);
+    q.open();
+    const int max = q.fetch() ? static_cast<int>(q.field("max").asInt()) : 0;
+    return max + 1;
+}
+
+int FProcedureIDGEnerator(db::Transaction& tx, const std::string& procedure) {
+    requireIdentifier(procedure);
+    db::Statement p(tx, "execute procedure " + procedure);
+    p.execute();
+    return static_cast<int>(p.asInt("ID"));
+}
+
+int nextTripKey(db::Transaction& tx) {
+    db::Statement q(tx, "select max(ID_ATUALIZA_KIT) + 1  as id from MOV_ATUALIZA_KIT");
+    q.open();
+    db::Value v = q.fetch() ? q.field("id") : db::Value();
+    return v.isNull() ? 1 : static_cast<int>(v.asInt());
+}
+
+void pc_Situacao(db::Transaction& tx, int situacao, int idAtualizaKit) {
+    db::Statement u(tx, std::string(" update mov_atualiza_kit") + " set" + " id_situacao = :situacao" + " where" +
+                            " id_atualiza_kit = :id");
+    u.set("situacao", situacao).set("id", idAtualizaKit);
+    u.execute();
+    tx.commitRetaining();
+}
+
+} // namespace data

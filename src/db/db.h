@@ -1,0 +1,158 @@
+#pragma once
+// Thin RAII layer over the Firebird client. The only code that sees Firebird headers is db/*.cpp.
+
+#include "db/value.h"
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace db {
+
+// A failure reported by the engine (or by this layer, in the engine's words). `what()` is the engine's
+// message text, lines separated by '\n'.
+class Error : public std::runtime_error {
+public:
+    Error(const std::string& message, int sqlCode = 0, long gdsCode = 0)
+        : std::runtime_error(message), sqlCode_(sqlCode), gdsCode_(gdsCode) {}
+    int sqlCode() const { return sqlCode_; }
+    long gdsCode() const { return gdsCode_; }
+    bool isLockConflict() const;
+
+private:
+    int sqlCode_;
+    long gdsCode_;
+};
+
+struct ConnectParams {
+    std::string database; // "server:path", "server/port:path" or a bare path (embedded engine)
+    std::string user = "SYSDBA";
+    std::string password; // never logged
+    std::string charset = "UTF8";
+    int dialect = 3;
+};
+
+class Transaction;
+
+class Connection {
+public:
+    Connection();
+    ~Connection();
+    Connection(Connection&&) noexcept;
+    Connection& operator=(Connection&&) noexcept;
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    static Connection attach(const ConnectParams& p);
+    // Creates a new database file; `defaultCharset` is the database's default character set.
+    static Connection create(const ConnectParams& p, const std::string& defaultCharset = "WIN1252",
+                             int pageSize = 8192);
+
+    bool isOpen() const;
+    void close(); // detaches; a transaction still open on it is rolled back first
+    const std::string& databaseName() const;
+
+    // Runs one statement without parameters in its own transaction (DDL, SET GENERATOR, …).
+    void executeImmediate(const std::string& sql);
+    // Runs a script in isql syntax (statements ended by ';' or the terminator set by SET TERM),
+    // committing after each DDL statement.
+    void executeScript(const std::string& script);
+
+    // Detaches and attaches again to `p` keeping this object: statements prepared on it are prepared
+    // again when next used.
+    void open(const ConnectParams& p);
+
+    struct Impl;
+    const std::shared_ptr<Impl>& impl() const { return impl_; }
+
+private:
+    std::shared_ptr<Impl> impl_;
+};
+
+// Read committed, record version, no wait.
+class Transaction {
+public:
+    explicit Transaction(Connection& c);
+    ~Transaction(); // rolls back when still active
+    Transaction(Transaction&&) noexcept;
+    Transaction& operator=(Transaction&&) noexcept;
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    bool isActive() const;
+    void start(); // (re)starts after commit or rollback
+    void commit();
+    void commitRetaining();
+    void rollback();
+    void rollbackRetaining();
+
+    struct Impl;
+    const std::shared_ptr<Impl>& impl() const { return impl_; }
+
+private:
+    std::shared_ptr<Impl> impl_;
+};
+
+// A prepared statement with named parameters (":NAME", case-insensitive; a name may repeat).
+class Statement {
+public:
+    Statement(Transaction& t, const std::string& sql);
+    ~Statement();
+    Statement(Statement&&) noexcept;
+    Statement& operator=(Statement&&) noexcept;
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    const std::string& sql() const;
+    std::vector<std::string> paramNames() const; // upper case, each once, in order of first use
+    bool hasParam(const std::string& name) const;
+
+    Statement& set(const std::string& name, const Value& v); // throws Error for an unknown name
+    void clearParams();                                     // all null
+
+    // Executes a statement that returns no cursor. Returns the number of rows affected (insert,
+    // update, delete) or 0. For EXECUTE PROCEDURE the output row is readable afterwards.
+    long execute();
+
+    // Opens the cursor (closing a previous one). `fetch` moves to the next row.
+    void open();
+    bool fetch();
+    void close();
+    bool isOpen() const;
+
+    // Fields of the current row (or of the output row of EXECUTE PROCEDURE), by name.
+    int fieldCount() const;
+    std::string fieldName(int i) const;
+    int fieldIndex(const std::string& name) const; // -1 when absent
+    bool hasField(const std::string& name) const { return fieldIndex(name) >= 0; }
+    Value field(const std::string& name) const;    // throws Error when absent
+    Value field(int i) const;
+    bool isNull(const std::string& name) const { return field(name).isNull(); }
+    std::int64_t asInt(const std::string& name) const { return field(name).asInt(); }
+    Decimal asDecimal(const std::string& name) const { return field(name).asDecimal(); }
+    std::string asText(const std::string& name) const { return field(name).asText(); }
+    Date asDate(const std::string& name) const { return field(name).asDate(); }
+    Timestamp asTimestamp(const std::string& name) const { return field(name).asTimestamp(); }
+
+    // Types of the output columns, for copies between databases.
+    struct Column {
+        std::string name;
+        int sqlType; // Firebird SQL_* constant without the null bit
+        int subType;
+        int scale;
+        unsigned length;
+    };
+    std::vector<Column> columns() const;
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+// Convenience: the first row's first field of a query, or null when there is no row.
+Value scalar(Transaction& t, const std::string& sql, const std::vector<std::pair<std::string, Value>>& params = {});
+
+} // namespace db

@@ -1,0 +1,32 @@
+#pragma once
+// Everything that differs between operating systems lives behind these functions.
+
+#include <string>
+
+namespace platform {
+
+// Path separator of this system's file names.
+char separator();
+// Full path of the running executable.
+std::string executablePath();
+// Folder of the running executable, ending with the separator.
+std::string executableFolder();
+// The settings file that belongs to an executable: its extension replaced by ".INI" (appended when the
+// name has none).
+std::string settingsFileFor(const std::string& executable);
+// System temporary folder, ending with the separator.
+std::string tempFolder();
+// Whether a file exists (a regular file, not a folder).
+bool fileExists(const std::string& path);
+bool folderExists(const std::string& path);
+// Modification time of a file as "dd/mm/yyyy hh:mm:ss" in local time, or "" when it cannot be read.
+std::string fileModified(const std::string& path);
+// Opens a file or a folder with the desktop's default program; returns false when none could be started.
+bool openWithDesktop(const std::string& path);
+
+} // namespace platform
+
+namespace platform {
+// Reads a line from the terminal without echo. False when there is no terminal to ask.
+bool readPassword(const std::string& prompt, std::string& out);
+} // namespace platform
