@@ -40,7 +40,7 @@ bool Central::ConectaBanco() {
     const Settings s = settings();
     session_.itPastaBancotxt = s.pastaerro;
     ui_.busy(true);
-    centralTx_.reset();
+    // The central transaction object lives on: statements bound to it keep working after a reconnect.
     central_.close();
     session_.centralDatabase.clear();
     try {
@@ -48,7 +48,7 @@ bool Central::ConectaBanco() {
         session_.centralDatabase = d.connectionString();
         db::ConnectParams p = paramsFor(session_.centralDatabase);
         central_.open(p);
-        centralTx_ = std::make_unique<db::Transaction>(central_);
+        centralTx();
     } catch (const std::exception&) {
         ui_.status("");
         ui_.busy(false);
@@ -61,7 +61,6 @@ bool Central::ConectaBanco() {
 }
 
 bool Central::Pc_ConectaBanco() {
-    templateTx_.reset();
     template_.close();
     session_.itPastaTransfer.clear();
     session_.itCaminhoBDTransfer.clear();
@@ -80,7 +79,7 @@ bool Central::Pc_ConectaBanco() {
         session_.itCaminhoBd = caminhoBd(s.nomearquivo, sep_, sep_ == '\\');
         session_.templateDatabase = FcCaminhoBancoDados(std::string("Transfer") + sep_ + kTemplateRelative);
         template_.open(paramsFor(session_.templateDatabase));
-        templateTx_ = std::make_unique<db::Transaction>(template_);
+        templateTx();
     } catch (const std::exception&) {
         ui_.busy(false);
         ui_.message(MessageKind::Plain, "", std::string("Banco Vazio não encontrado.") + session_.templateDatabase);

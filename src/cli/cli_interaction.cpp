@@ -38,9 +38,8 @@ void CliInteraction::progressText(const std::string& text) {
 
 void CliInteraction::progressPosition(int, int) {}
 
-void CliInteraction::status(const std::string& text) {
-    if (!quiet_ && !text.empty()) err_ << text << '\n';
-}
+// The status bar's texts repeat what the progress says; the command line leaves them out.
+void CliInteraction::status(const std::string&) {}
 
 void CliInteraction::openTextFile(const std::string& path) { err_ << "arquivo: " << path << '\n'; }
 void CliInteraction::openFolder(const std::string& path) { err_ << "pasta: " << path << '\n'; }

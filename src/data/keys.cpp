@@ -1,20 +1,14 @@
 #include "data/keys.h"
 
-#include <cctype>
+#include "db/named_params.h"
+
 #include <stdexcept>
 
 namespace data {
 
-bool isPlainIdentifier(const std::string& name) {
-    if (name.empty() || !(std::isalpha(static_cast<unsigned char>(name[0])) || name[0] == '_')) return false;
-    for (char c : name)
-        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$')) return false;
-    return true;
-}
-
 namespace {
 void requireIdentifier(const std::string& name) {
-    if (!isPlainIdentifier(name)) throw std::invalid_argument("invalid identifier: " + name);
+    if (!db::isPlainIdentifier(name)) throw std::invalid_argument("invalid identifier: " + name);
 }
 } // namespace
 

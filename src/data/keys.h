@@ -19,7 +19,4 @@ int nextTripKey(db::Transaction& tx);
 // Sets the situation of a trip and commits, keeping the transaction open.
 void pc_Situacao(db::Transaction& tx, int situacao, int idAtualizaKit);
 
-// Table, column and procedure names are the program's own; anything else is refused.
-bool isPlainIdentifier(const std::string& name);
-
 } // namespace data

@@ -141,9 +141,11 @@ struct Transaction::Impl {
 };
 
 void Connection::Impl::detach() {
+    // Transactions stay registered: they may start again when the connection is opened again.
     for (auto& w : transactions)
         if (auto t = w.lock()) t->abandon();
-    transactions.clear();
+    transactions.erase(std::remove_if(transactions.begin(), transactions.end(), [](auto& w) { return w.expired(); }),
+                       transactions.end());
     if (!att) return;
     IAttachment* a = att;
     att = nullptr;

@@ -51,6 +51,13 @@ std::string trim(const std::string& s) {
 
 } // namespace
 
+bool isPlainIdentifier(const std::string& name) {
+    if (name.empty() || !identStart(name[0])) return false;
+    for (char c : name)
+        if (!identChar(c)) return false;
+    return true;
+}
+
 ParsedSql parseNamedParams(const std::string& sql) {
     ParsedSql out;
     out.sql.reserve(sql.size());

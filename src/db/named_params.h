@@ -17,4 +17,8 @@ ParsedSql parseNamedParams(const std::string& sql);
 // SET TERM lines themselves are not returned.
 std::vector<std::string> splitScript(const std::string& script);
 
+// A plain SQL name (letters, digits, '_' and '$', not starting with a digit): table, column and
+// procedure names that are built into statement texts must pass this.
+bool isPlainIdentifier(const std::string& name);
+
 } // namespace db

@@ -6,12 +6,18 @@
 #include <ctime>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <thread>
+
+extern char** environ;
 #endif
 
 namespace fs = std::filesystem;
@@ -89,19 +95,50 @@ std::string fileModified(const std::string& path) {
     return buf;
 }
 
+bool spawnDetached(const std::vector<std::string>& args) {
+    if (args.empty()) return false;
+#ifdef _WIN32
+    std::string cmd;
+    for (const auto& a : args) cmd += "\"" + a + "\" ";
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return true;
+#else
+    // Each argument is passed as it is: no shell ever sees them.
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
+    std::thread([pid] {
+        int status = 0;
+        waitpid(pid, &status, 0);
+    }).detach();
+    return true;
+#endif
+}
+
 bool openWithDesktop(const std::string& path) {
 #ifdef _WIN32
     return reinterpret_cast<INT_PTR>(ShellExecuteA(nullptr, "open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL)) > 32;
 #else
-    pid_t pid = fork();
-    if (pid < 0) return false;
-    if (pid == 0) {
-        // The path is one argument of xdg-open, never a shell command line.
-        execlp("xdg-open", "xdg-open", path.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    return true;
+    return spawnDetached({"xdg-open", path});
 #endif
+}
+
+bool composeMail(const std::string& to, const std::string& subject, const std::string& body,
+                 const std::vector<std::string>& attachments) {
+    std::vector<std::string> args = {"xdg-email", "--utf8", "--subject", subject, "--body", body};
+    for (const auto& a : attachments) {
+        args.push_back("--attach");
+        args.push_back(a);
+    }
+    args.push_back(to);
+    return spawnDetached(args);
 }
 
 } // namespace platform
@@ -130,6 +167,46 @@ bool readPassword(const std::string& prompt, std::string& out) {
     tcsetattr(STDIN_FILENO, TCSANOW, &old);
     std::cerr << '\n';
     return ok;
+#endif
+}
+
+} // namespace platform
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#endif
+#include <cerrno>
+#include <system_error>
+
+namespace platform {
+
+std::int64_t fileSizeExclusive(const std::string& path) {
+#ifdef _WIN32
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        throw std::system_error(static_cast<int>(GetLastError()), std::system_category(), path);
+    LARGE_INTEGER size{};
+    const BOOL ok = GetFileSizeEx(h, &size);
+    const DWORD err = GetLastError();
+    CloseHandle(h);
+    if (!ok) throw std::system_error(static_cast<int>(err), std::system_category(), path);
+    return size.QuadPart;
+#else
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw std::system_error(errno, std::generic_category(), path);
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int err = errno;
+        close(fd);
+        throw std::system_error(err, std::generic_category(), path);
+    }
+    struct stat st {};
+    const int rc = fstat(fd, &st);
+    const int err = errno;
+    close(fd); // also releases the lock
+    if (rc != 0) throw std::system_error(err, std::generic_category(), path);
+    return static_cast<std::int64_t>(st.st_size);
 #endif
 }
 

@@ -2,6 +2,7 @@
 // Everything that differs between operating systems lives behind these functions.
 
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -23,10 +24,24 @@ bool folderExists(const std::string& path);
 std::string fileModified(const std::string& path);
 // Opens a file or a folder with the desktop's default program; returns false when none could be started.
 bool openWithDesktop(const std::string& path);
+// Starts a program with its arguments (never through a shell) and does not wait for it.
+bool spawnDetached(const std::vector<std::string>& args);
+// Opens the desktop's mail program composing a message with the attachments.
+bool composeMail(const std::string& to, const std::string& subject, const std::string& body,
+                 const std::vector<std::string>& attachments);
 
 } // namespace platform
 
 namespace platform {
 // Reads a line from the terminal without echo. False when there is no terminal to ask.
 bool readPassword(const std::string& prompt, std::string& out);
+} // namespace platform
+
+#include <cstdint>
+
+namespace platform {
+// Size in bytes of a file opened for reading with exclusive sharing (on this system: an exclusive lock
+// that fails while another program holds one). Raises std::system_error when the file cannot be opened
+// that way.
+std::int64_t fileSizeExclusive(const std::string& path);
 } // namespace platform

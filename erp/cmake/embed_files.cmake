@@ -1,0 +1,25 @@
+# Writes OUT, a C++ source that defines one byte array per file, so the tool carries its SQL scripts.
+# Arguments: OUT, NAMES (C++ names) and FILES (the files, in the same order), both separated by '|'.
+# Bytes, not a raw string literal: some compilers limit the length of one string literal.
+string(REPLACE "|" ";" NAMES "${NAMES}")
+string(REPLACE "|" ";" FILES "${FILES}")
+list(LENGTH NAMES count)
+math(EXPR last "${count} - 1")
+set(body "// Generated from the SQL scripts of erp/sql by erp/cmake/embed_files.cmake; do not edit.\n")
+string(APPEND body "#include <string_view>\n\nnamespace erp::embedded {\n")
+foreach(i RANGE ${last})
+  list(GET NAMES ${i} name)
+  list(GET FILES ${i} file)
+  file(READ "${file}" hex HEX)
+  string(LENGTH "${hex}" hexLength)
+  math(EXPR size "${hexLength} / 2")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+  # A line break every 32 bytes keeps the generated file readable in an editor.
+  string(REGEX REPLACE "((0x[0-9a-f][0-9a-f],){32})" "\\1\n" bytes "${bytes}")
+  string(APPEND body "\nstatic const unsigned char ${name}_bytes[] = {\n${bytes}0x00};\n")
+  string(APPEND body "extern const std::string_view ${name}(reinterpret_cast<const char*>(${name}_bytes), ${size});\n")
+endforeach()
+string(APPEND body "\n} // namespace erp::embedded\n")
+file(WRITE "${OUT}.tmp" "${body}")
+file(COPY_FILE "${OUT}.tmp" "${OUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUT}.tmp")

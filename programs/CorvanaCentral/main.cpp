@@ -1,0 +1,41 @@
+// Corvana Central: the main window is created first (connections), then the start window logs the user
+// in, then the frame runs.
+#include "platform/platform.h"
+#include "ui/TfrmLocalIni.h"
+#include "ui/TfrmMenuPrincipal.h"
+#include "ui/TfrmSplash.h"
+#include "ui/corvana_application.h"
+#include "ui/gui_interaction.h"
+
+#include <QStringList>
+
+int main(int argc, char** argv) {
+    ui::CorvanaApplication app(argc, argv);
+    std::string settings = platform::settingsFileFor(platform::executablePath());
+    const QStringList args = app.arguments();
+    for (int i = 1; i + 1 < args.size(); ++i)
+        if (args[i] == "--ini") settings = args[i + 1].toStdString();
+
+    ui::GuiInteraction gui;
+    app::Central central(gui, settings, platform::separator());
+
+    ui::TfrmMenuPrincipal main(central, gui);
+    gui.setParent(&main);
+    if (!main.FormCreate()) return 1;
+
+    ui::TfrmSplash splash(central, gui);
+    gui.setParent(&splash);
+    splash.locate = [&]() -> std::optional<std::string> {
+        ui::TfrmLocalIni locator(gui, platform::executableFolder(), &splash);
+        locator.exec();
+        if (!locator.result()) central.session().erroconexao = 10;
+        return locator.result();
+    };
+    splash.exec();
+    if (splash.terminated() || !splash.loggedIn()) return 0;
+    splash.hide();
+
+    gui.setParent(&main);
+    main.showMaximized();
+    return app.exec();
+}

@@ -1,0 +1,27 @@
+#pragma once
+// The Portuguese explanation of an error that reached the error window.
+
+#include "db/db.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace forms {
+
+struct ErrorTranslation {
+    std::string message;     // "Motivo do Aviso:"
+    std::string instruction; // "Instruções ao Usuário:" (may hold two lines, CR LF)
+    bool showAll = false;    // a foreign key refusal reloads the current register list
+};
+
+// The fields of an index in index order; nullopt when no index of that name exists.
+using IndexSegments = std::function<std::optional<std::vector<std::string>>(const std::string& indexName)>;
+
+ErrorTranslation translateError(const std::string& text, const IndexSegments& segments);
+
+// The lookup against the central database's system tables.
+IndexSegments indexSegmentsFrom(db::Transaction& tx);
+
+} // namespace forms

@@ -1,0 +1,181 @@
+#include "ui/TfrmMenuPrincipal.h"
+
+#include "ui/TfrmSobre.h"
+#include "ui/gui_interaction.h"
+
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace ui {
+
+TfrmMenuPrincipal::TfrmMenuPrincipal(app::Central& central, app::Interaction& ui, QWidget* parent)
+    : TfrmClassePrincipal(central, ui, parent) {
+    setObjectName("frmMenuPrincipal");
+    setWindowTitle("Corvana Central");
+    // No "Move" and no "Maximize": the frame stays where it opens.
+    setWindowFlags((windowFlags() | Qt::CustomizeWindowHint | Qt::WindowMinimizeButtonHint |
+                    Qt::WindowCloseButtonHint | Qt::WindowTitleHint) &
+                   ~Qt::WindowMaximizeButtonHint);
+
+    // A white top panel with the company's logo above the frame.
+    auto* top = new QWidget(centralArea_);
+    top->setObjectName("pnlTopo");
+    top->setAutoFillBackground(true);
+    QPalette pal = top->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    top->setPalette(pal);
+    auto* topLay = new QHBoxLayout(top);
+    logo_ = new QLabel(top);
+    logo_->setObjectName("imgLogo");
+    logo_->setMinimumHeight(80);
+    topLay->addWidget(logo_);
+    topLay->addStretch();
+    static_cast<QVBoxLayout*>(centralArea_->layout())->insertWidget(0, top);
+
+    // "Configurações Gerais" is the first item of "&Arquivo"; the settings window adds it.
+    menuAtualizacao_ = new QMenu("Atualização", this);
+    menuBar()->insertMenu(menuAjuda_->menuAction(), menuAtualizacao_);
+    menuRelatorios_ = new QMenu("Relatórios", this);
+    menuBar()->insertMenu(menuAjuda_->menuAction(), menuRelatorios_);
+    actInicial_ = menuAtualizacao_->addAction("Atualização Inicial");
+    actInicial_->setObjectName("mnuAtualizacaoInicial");
+    actDiaria_ = menuAtualizacao_->addAction("Atualização Diária");
+    actDiaria_->setObjectName("mnuAtualizacaoDiaria");
+    connect(actInicial_, &QAction::triggered, this, &TfrmMenuPrincipal::comandoAtualizacaoInicial);
+    connect(actDiaria_, &QAction::triggered, this, &TfrmMenuPrincipal::comandoAtualizacaoDiaria);
+    connect(actSobre_, &QAction::triggered, this, &TfrmMenuPrincipal::abreSobre);
+
+    panel_ = new QGroupBox("Atualização", mdiArea()->viewport());
+    panel_->setObjectName("gbAtualizacao");
+    auto* pl = new QVBoxLayout(panel_);
+    bttInicial_ = new QPushButton(" Atualização Inicial", panel_);
+    bttInicial_->setObjectName("bttAtualizacaoInicial");
+    bttDiaria_ = new QPushButton("Atualização Diária", panel_);
+    bttDiaria_->setObjectName("bttAtualizacaoDiaria");
+    auto* sair = new QPushButton("Sair", panel_);
+    sair->setObjectName("bttSair");
+    for (auto* b : {bttInicial_, bttDiaria_, sair}) {
+        b->setMinimumSize(260, 56);
+        QFont f = b->font();
+        f.setPointSize(f.pointSize() + 3);
+        f.setBold(true);
+        b->setFont(f);
+        pl->addWidget(b);
+    }
+    panel_->adjustSize();
+    connect(bttInicial_, &QPushButton::clicked, this, &TfrmMenuPrincipal::comandoAtualizacaoInicial);
+    connect(bttDiaria_, &QPushButton::clicked, this, &TfrmMenuPrincipal::comandoAtualizacaoDiaria);
+    connect(sair, &QPushButton::clicked, this, &QWidget::close);
+    refreshCommands();
+}
+
+bool TfrmMenuPrincipal::FormCreate() {
+    if (!central().ConectaBanco() || !central().Pc_ConectaBanco()) return false;
+    PcNomeCaption();
+    return true;
+}
+
+void TfrmMenuPrincipal::PcNomeCaption() {
+    db::Statement q(central().centralTx(), "select * from tab_parametro");
+    q.open();
+    const std::string empresa = q.fetch() ? q.asText("NM_EMPRESA") : std::string();
+    setWindowTitle(qs("Corvana Central - " + empresa));
+}
+
+QAction* TfrmMenuPrincipal::action(const QString& objectName) const { return findChild<QAction*>(objectName); }
+
+void TfrmMenuPrincipal::refreshCommands() {
+    // A command whose window is not part of this build stays visible but cannot be chosen.
+    actInicial_->setEnabled(static_cast<bool>(abreAtualizacaoInicial));
+    bttInicial_->setEnabled(static_cast<bool>(abreAtualizacaoInicial));
+    actDiaria_->setEnabled(static_cast<bool>(abreAtualizacaoDiaria));
+    bttDiaria_->setEnabled(static_cast<bool>(abreAtualizacaoDiaria));
+}
+
+void TfrmMenuPrincipal::showEvent(QShowEvent* e) {
+    TfrmClassePrincipal::showEvent(e);
+    central().defineCaminhoKit();
+    centerPanel();
+    loadLogo();
+}
+
+void TfrmMenuPrincipal::centerPanel() {
+    if (panelHidden_) return;
+    const QSize screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->size() : size();
+    panel_->move(screen.width() / 2 - panel_->width() / 2, screen.height() / 2 - panel_->height() / 2);
+    panel_->raise();
+    panel_->show();
+}
+
+void TfrmMenuPrincipal::loadLogo() {
+    QPixmap pix;
+    try {
+        db::Statement q(central().centralTx(), "select * from tab_parametro");
+        q.open();
+        if (q.fetch()) {
+            const db::Bytes bytes = q.field("LOGO_EMPRESA").asBytes();
+            pix.loadFromData(bytes.data(), static_cast<uint>(bytes.size()), "JPEG");
+        }
+    } catch (const std::exception&) {
+        pix = QPixmap(); // a logo that cannot be read leaves the picture empty
+    }
+    if (pix.isNull()) logo_->clear();
+    else logo_->setPixmap(pix.scaledToHeight(80, Qt::SmoothTransformation));
+}
+
+void TfrmMenuPrincipal::hideControlPanel() {
+    panelHidden_ = true;
+    panel_->hide();
+}
+
+bool TfrmMenuPrincipal::VerificaFormAtivo(const QString&, const QString& name) {
+    QMdiSubWindow* found = nullptr;
+    for (QMdiSubWindow* sw : mdiArea()->subWindowList())
+        if (sw->widget() && sw->widget()->objectName().toUpper() == name.toUpper()) found = sw;
+    if (!found) return false;
+    found->showNormal();
+    mdiArea()->setActiveSubWindow(found);
+    found->raise();
+    return true;
+}
+
+QWidget* TfrmMenuPrincipal::openChild(QWidget* w) {
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    QMdiSubWindow* sw = mdiArea()->addSubWindow(w);
+    sw->setAttribute(Qt::WA_DeleteOnClose);
+    sw->show();
+    mdiArea()->setActiveSubWindow(sw);
+    return w;
+}
+
+void TfrmMenuPrincipal::Pc_LogdeErro(int idPessoa, const std::string& message) {
+    memolog << qs("Código" + std::to_string(idPessoa) + " Erro: " + message);
+}
+
+void TfrmMenuPrincipal::carregaParametrosAtualizacaoDiaria() {
+    parametros = app::loadExchangeParameters(central().centralTx());
+}
+
+void TfrmMenuPrincipal::comandoAtualizacaoInicial() {
+    if (abreAtualizacaoInicial) abreAtualizacaoInicial(*this);
+}
+
+void TfrmMenuPrincipal::comandoAtualizacaoDiaria() {
+    carregaParametrosAtualizacaoDiaria();
+    if (abreAtualizacaoDiaria) abreAtualizacaoDiaria(*this);
+}
+
+void TfrmMenuPrincipal::abreSobre() {
+    if (VerificaFormAtivo("TfrmSobre", "frmSobre")) return;
+    hideControlPanel();
+    openChild(new TfrmSobre(central()));
+}
+
+} // namespace ui

@@ -1,0 +1,79 @@
+#pragma once
+// The main window: company name and logo, the control panel with the exchange commands, the menu, and
+// what the exchange windows share.
+
+#include "app/startup.h"
+#include "ui/TfrmClassePrincipal.h"
+
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class QGroupBox;
+class QLabel;
+
+namespace ui {
+
+class TfrmMenuPrincipal : public TfrmClassePrincipal {
+    Q_OBJECT
+public:
+    TfrmMenuPrincipal(app::Central& central, app::Interaction& ui, QWidget* parent = nullptr);
+
+    // The creation sequence: connections, parameter row and caption. False when a connection failed and
+    // the program must end (the message was shown).
+    bool FormCreate();
+
+    // True when an open child window has that name: it is brought to the front.
+    bool VerificaFormAtivo(const QString& className, const QString& name);
+    // Opens a child window in the frame (the permission check is the window's own).
+    QWidget* openChild(QWidget* w);
+
+    void Pc_LogdeErro(int idPessoa, const std::string& message);
+    void PainelControle() {}
+    void hideControlPanel() override;
+    void PcNomeCaption();
+
+    // Parameters loaded by the daily update command.
+    app::ExchangeParameters parametros;
+    void carregaParametrosAtualizacaoDiaria();
+
+    // Hidden working lists of the exchange.
+    QStringList memolog, memoerro, Memo1, ListBox1;
+
+    QGroupBox* painelControle() const { return panel_; }
+    QLabel* logo() const { return logo_; }
+    QAction* action(const QString& objectName) const;
+    QMenu* menuTabelas() const { return menuTabelas_; }
+    QMenu* menuAtualizacao() const { return menuAtualizacao_; }
+    QMenu* menuRelatorios() const { return menuRelatorios_; }
+    QMenu* menuArquivo() const { return menuArquivo_; }
+
+    // The windows of the two exchange commands, registered by the modules that provide them.
+    std::function<void(TfrmMenuPrincipal&)> abreAtualizacaoInicial;
+    std::function<void(TfrmMenuPrincipal&)> abreAtualizacaoDiaria;
+    void comandoAtualizacaoInicial();
+    void comandoAtualizacaoDiaria();
+    void refreshCommands();
+
+    void abreSobre();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void loadLogo();
+    void centerPanel();
+
+    QGroupBox* panel_ = nullptr;
+    QLabel* logo_ = nullptr;
+    QMenu* menuAtualizacao_ = nullptr;
+    QMenu* menuRelatorios_ = nullptr;
+    QAction* actInicial_ = nullptr;
+    QAction* actDiaria_ = nullptr;
+    QPushButton* bttInicial_ = nullptr;
+    QPushButton* bttDiaria_ = nullptr;
+    bool panelHidden_ = false;
+};
+
+} // namespace ui

@@ -1,0 +1,43 @@
+#pragma once
+// The windows' side of the conversation: message boxes, the status bar, progress labels.
+
+#include "app/interaction.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QWidget>
+
+namespace ui {
+
+class GuiInteraction : public app::Interaction {
+public:
+    explicit GuiInteraction(QWidget* parent = nullptr) : parent_(parent) {}
+
+    void setParent(QWidget* w) { parent_ = w; }
+    void setStatusLabel(QLabel* l) { status_ = l; }
+    void setProgressLabel(QLabel* l) { progressLabel_ = l; }
+    void setProgressBar(QProgressBar* b) { progressBar_ = b; }
+
+    void message(app::MessageKind kind, const std::string& title, const std::string& text) override;
+    bool askYesNo(const std::string& title, const std::string& text, bool defaultYes) override;
+    app::Answer askYesNoCancel(const std::string& title, const std::string& text, app::Answer def) override;
+    void progressText(const std::string& text) override;
+    void progressPosition(int position, int maximum) override;
+    void status(const std::string& text) override;
+    void busy(bool on) override;
+    void pause(int milliseconds) override;
+    void openTextFile(const std::string& path) override;
+    void openFolder(const std::string& path) override;
+
+private:
+    QPointer<QWidget> parent_;
+    QPointer<QLabel> status_, progressLabel_;
+    QPointer<QProgressBar> progressBar_;
+    int busyDepth_ = 0;
+};
+
+inline QString qs(const std::string& s) { return QString::fromStdString(s); }
+inline std::string ss(const QString& s) { return s.toStdString(); }
+
+} // namespace ui

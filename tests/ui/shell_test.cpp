@@ -1,0 +1,348 @@
+#include "app/ini_file.h"
+#include "erp/erp.h"
+#include "support/demo_env.h"
+#include "ui/TfrmErroSistema.h"
+#include "ui/TfrmLocalIni.h"
+#include "ui/TfrmMenuPrincipal.h"
+#include "ui/TfrmSplash.h"
+#include "ui/TfrmSobre.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <filesystem>
+
+using namespace testsupport;
+
+namespace {
+
+struct Shell : ::testing::Test {
+    DemoEnv demo;
+    RecordingInteraction rec;
+    app::Central central{rec, demo.settingsFile(), '/'};
+
+    // A start window that has run its show sequence on the demo.
+    std::unique_ptr<ui::TfrmSplash> splash() {
+        auto s = std::make_unique<ui::TfrmSplash>(central, rec);
+        s->utilIniFile = demo.root() + "/CorvanaUtil.INI";
+        EXPECT_TRUE(s->showSequence()) << rec.texts();
+        return s;
+    }
+    std::string senhaOf(const std::string& login) {
+        db::Connection c = demo.connectCentral();
+        db::Transaction tx(c);
+        return db::scalar(tx, "select ds_senha from sis_usuario where nm_acesso = :l", {{"l", login}}).asText();
+    }
+};
+
+} // namespace
+
+TEST_F(Shell, LoginSucceedsAndFillsTheSession) {
+    auto s = splash();
+    EXPECT_EQ(s->statusLabel()->text().toStdString(), "");
+    EXPECT_TRUE(s->usuario()->isVisibleTo(s.get()));
+    EXPECT_EQ(s->dateLabel()->text().left(13).toStdString(), "Atualização: ");
+    s->usuario()->setText(erp::demo::kAdminLogin);
+    s->senha()->setText(erp::demo::kAdminPassword);
+    s->entrar();
+    EXPECT_TRUE(s->loggedIn());
+    EXPECT_FALSE(s->terminated());
+    EXPECT_EQ(central.session().codusuario, erp::demo::kAdminUser);
+    EXPECT_EQ(central.session().loginusuario, "admin");
+    EXPECT_TRUE(rec.messages.empty()) << rec.texts();
+    // The database settings file is written back after the start connection.
+    EXPECT_EQ(app::IniFile(demo.settingsFile()).read("IniServidor", "nomearquivo"), demo.databaseSettingsFile());
+}
+
+TEST_F(Shell, EachLoginFailureAndTheFourthEndsTheProgram) {
+    auto s = splash();
+    struct {
+        const char *user, *password, *message;
+    } attempts[] = {
+        {"", "x", "Informe o Usuário!"},
+        {"admin", "", "Informe a Senha!"},
+        {"ninguém' or '1'='1", "x", "Usuário incorreto!"},
+        {"admin", "x' or 'a'='a", "Senha incorreta !"},
+    };
+    int n = 0;
+    for (const auto& a : attempts) {
+        s->usuario()->setText(QString::fromStdString(a.user));
+        s->senha()->setText(QString::fromStdString(a.password));
+        s->entrar();
+        ++n;
+        ASSERT_EQ(rec.messages.size(), static_cast<size_t>(n));
+        EXPECT_EQ(rec.messages.back().text, a.message);
+        EXPECT_EQ(rec.messages.back().title, "Aviso do Sistema");
+        EXPECT_EQ(rec.messages.back().kind, app::MessageKind::Warning);
+        EXPECT_EQ(s->terminated(), n == 4) << "after attempt " << n;
+    }
+    EXPECT_FALSE(s->loggedIn());
+}
+
+TEST_F(Shell, WrongPasswordClearsTheBoxOnlyOnLogin) {
+    auto s = splash();
+    s->usuario()->setText("admin");
+    s->senha()->setText("errada");
+    s->entrar();
+    EXPECT_TRUE(s->senha()->text().isEmpty());
+    s->senha()->setText("errada");
+    s->alterarSenha();
+    EXPECT_EQ(s->senha()->text().toStdString(), "errada");
+    EXPECT_FALSE(s->alterarSenhaMode());
+    EXPECT_EQ(s->tentativa(), 2); // login and change count together
+}
+
+TEST_F(Shell, PasswordChange) {
+    auto s = splash();
+    s->usuario()->setText("admin");
+    s->senha()->setText(erp::demo::kAdminPassword);
+    s->alterarSenha();
+    ASSERT_TRUE(s->alterarSenhaMode());
+    EXPECT_EQ(s->height(), 470);
+    EXPECT_EQ(s->bttEntrar()->text().toStdString(), "Confirmar");
+
+    s->entrar();
+    EXPECT_EQ(rec.messages.back().text, "Informe a Nova Senha");
+    s->novaSenha()->setText("nova'1");
+    s->entrar();
+    EXPECT_EQ(rec.messages.back().text, "Confirme a senha");
+    s->repetirSenha()->setText("outra");
+    s->entrar();
+    EXPECT_EQ(rec.messages.back().text, "As senhas não conferem");
+    EXPECT_FALSE(s->loggedIn());
+    EXPECT_EQ(senhaOf("admin"), erp::demo::kAdminPassword);
+
+    s->repetirSenha()->setText("nova'1");
+    s->entrar();
+    EXPECT_TRUE(s->loggedIn());
+    EXPECT_EQ(senhaOf("admin"), "nova'1");
+}
+
+TEST_F(Shell, CancelLeavesThePasswordUntouched) {
+    auto s = splash();
+    s->usuario()->setText("admin");
+    s->senha()->setText(erp::demo::kAdminPassword);
+    s->alterarSenha();
+    s->novaSenha()->setText("x");
+    s->cancelar();
+    EXPECT_FALSE(s->alterarSenhaMode());
+    EXPECT_EQ(s->height(), 405);
+    EXPECT_TRUE(s->novaSenha()->text().isEmpty());
+    s->entrar();
+    EXPECT_TRUE(s->loggedIn());
+    EXPECT_EQ(senhaOf("admin"), erp::demo::kAdminPassword);
+}
+
+TEST_F(Shell, BuiltInUserWhenNoUserHasAKey) {
+    demo.exec("update sis_usuario set id_usuario = -id_usuario;");
+    auto s = splash();
+    EXPECT_FALSE(s->usuario()->isVisibleTo(s.get()));
+    EXPECT_EQ(rec.statuses.back(), "Selecione a opção desejada");
+    s->entrar();
+    EXPECT_TRUE(s->loggedIn()) << rec.texts();
+    EXPECT_LE(central.session().codusuario, 0);
+}
+
+TEST_F(Shell, RestrictionFragmentsOfTheDemoUsers) {
+    // A user without kind flags and a purchase-only user without the financial flag.
+    demo.exec("update sis_usuario set st_compra = 'N', st_comercial = 'N', st_operacional = 'N' where nm_acesso = 'joao';"
+              "update sis_usuario set st_compra = 'S', st_comercial = 'N', st_operacional = 'N', st_financeiro = 'N'"
+              " where nm_acesso = 'gloria';"
+              "update sis_usuario set ds_senha = 'x' where nm_acesso in ('joao', 'gloria');");
+    struct {
+        const char* login;
+        bool allNatures;
+        const char* financeiro;
+    } cases[] = {
+        {"admin", true, ""},
+        {"joao", false, nullptr},
+        {"gloria", false, " (MOV_FINANCEIRO.id_tp_mov_financ in(1,3,5) and id_nf_comercio > 0) "},
+    };
+    db::Connection c = demo.connectCentral();
+    db::Transaction tx(c);
+    const auto natures = db::scalar(tx, "select count(*) from tab_nat_operacao").asInt();
+    for (const auto& cs : cases) {
+        RecordingInteraction r;
+        app::Central cen(r, demo.settingsFile(), '/');
+        ui::TfrmSplash s(cen, r);
+        s.utilIniFile = demo.root() + "/none.INI";
+        ASSERT_TRUE(s.showSequence());
+        s.usuario()->setText(cs.login);
+        s.senha()->setText(std::string(cs.login) == "admin" ? erp::demo::kAdminPassword : "x");
+        s.entrar();
+        ASSERT_TRUE(s.loggedIn()) << cs.login << r.texts();
+        const auto& ses = cen.session();
+        if (cs.allNatures) {
+            EXPECT_EQ(std::count(ses.RestricaoOperacaoComercial.begin(), ses.RestricaoOperacaoComercial.end(), ',') + 1,
+                      natures);
+        } else if (std::string(cs.login) == "joao") {
+            EXPECT_EQ(ses.RestricaoOperacaoComercial, "");
+        }
+        if (cs.financeiro) {
+            EXPECT_EQ(ses.RestricaoFinanceiro, cs.financeiro) << cs.login;
+        }
+    }
+}
+
+TEST_F(Shell, BackupReminderAndMissingSettings) {
+    app::IniFile util(demo.root() + "/CorvanaUtil.INI");
+    util.write("Parametros", "MensagemAlerta", "S");
+    util.write("Parametros", "DiasMensagem", "3");
+    util.write("Parametros", "UltimoBackup", db::Date::fromDays(db::Date::today().toDays() - 3).toDmy());
+    util.save();
+    auto s = splash();
+    ASSERT_FALSE(rec.messages.empty());
+    EXPECT_EQ(rec.messages[0].text, "ATENÇÃO: O Backup da Base de dados não está atualizado há 3 dias");
+    EXPECT_EQ(rec.messages[0].kind, app::MessageKind::Information);
+
+    // No "nomearquivo" and nothing chosen in the locator: the program ends.
+    app::IniFile ini(demo.settingsFile());
+    ini.write("IniServidor", "nomearquivo", "");
+    ini.save();
+    RecordingInteraction r2;
+    app::Central c2(r2, demo.settingsFile(), '/');
+    ui::TfrmSplash s2(c2, r2);
+    s2.locate = [] { return std::optional<std::string>(); };
+    EXPECT_FALSE(s2.showSequence());
+}
+
+TEST_F(Shell, LocatorWindowRefusesEmptyAndMissingChoices) {
+    ui::TfrmLocalIni w(rec, demo.root());
+    w.confirmar();
+    EXPECT_EQ(rec.messages.back().text, "Banco de Dados não informado !");
+    const std::string db = demo.dadosDir() + "OUTRO BANCO.FDB";
+    w.setChosenFile("\"" + db + "\"");
+    w.confirmar();
+    EXPECT_EQ(rec.messages.back().text, "Arquivo de iniciliazação do Banco de Dados não Encontrado !\r" +
+                                            demo.dadosDir() + "OUTRO BANCO.ini\rSolicite auxílio do Administrador do Sistema");
+    EXPECT_FALSE(w.result());
+    writeFile(demo.dadosDir() + "OUTRO BANCO.ini", "[Database]\r\n");
+    w.confirmar();
+    EXPECT_EQ(w.result().value_or(""), demo.dadosDir() + "OUTRO BANCO.ini");
+}
+
+TEST_F(Shell, MainWindowShowsCompanyLogoAndControlPanel) {
+    central.session().grupousuario = 1;
+    ui::TfrmMenuPrincipal w(central, rec);
+    ASSERT_TRUE(w.FormCreate()) << rec.texts();
+    EXPECT_TRUE(w.windowTitle().startsWith("Corvana Central - "));
+    EXPECT_GT(w.windowTitle().size(), QString("Corvana Central - ").size());
+    w.show();
+    EXPECT_FALSE(w.logo()->pixmap().isNull());
+    EXPECT_TRUE(w.painelControle()->isVisible());
+    QStringList menus;
+    for (QAction* a : w.menuBar()->actions()) menus << a->text();
+    EXPECT_EQ(menus, (QStringList{"&Arquivo", "Tabelas", "Atualização", "Relatórios", "A&juda"}));
+    EXPECT_FALSE(w.recordButton("bttIncluir")->isVisible());
+
+    // The about window is single-instance and hides the control panel.
+    w.abreSobre();
+    w.abreSobre();
+    EXPECT_EQ(w.mdiArea()->subWindowList().size(), 1);
+    EXPECT_FALSE(w.painelControle()->isVisible());
+    EXPECT_TRUE(w.VerificaFormAtivo("TfrmSobre", "FRMSOBRE"));
+    EXPECT_FALSE(w.VerificaFormAtivo("TfrmRelViagem", "frmRelViagem"));
+
+    // "Sair do Sistema": No keeps the window, Yes closes it.
+    rec.answers = {app::Answer::No};
+    EXPECT_FALSE(w.close());
+    EXPECT_EQ(rec.questions.back(), "Sair do Sistema");
+    rec.answers = {app::Answer::Yes};
+    EXPECT_TRUE(w.close());
+}
+
+TEST_F(Shell, MissingOrBadLogoLeavesThePictureEmpty) {
+    demo.exec("update tab_parametro set logo_empresa = null;");
+    ui::TfrmMenuPrincipal w(central, rec);
+    ASSERT_TRUE(w.FormCreate());
+    w.show();
+    EXPECT_TRUE(w.logo()->pixmap().isNull());
+    EXPECT_TRUE(rec.messages.empty());
+    rec.answers = {app::Answer::Yes};
+    w.close();
+}
+
+TEST_F(Shell, DailyUpdateParametersAreZeroWithoutAParameterRow) {
+    ui::TfrmMenuPrincipal w(central, rec);
+    ASSERT_TRUE(w.FormCreate());
+    w.carregaParametrosAtualizacaoDiaria();
+    EXPECT_NE(w.parametros.it_natOperacaoNf, 0);
+    demo.exec("delete from tab_parametro;");
+    central.centralTx().commitRetaining();
+    w.carregaParametrosAtualizacaoDiaria();
+    EXPECT_EQ(w.parametros.it_natOperacaoNf, 0);
+    EXPECT_EQ(w.parametros.it_usuarioCentral, 0);
+    EXPECT_EQ(w.parametros.itST_TAG_VTOTTRIB, "");
+}
+
+TEST_F(Shell, FailedConnectionEndsTheProgram) {
+    app::IniFile db(demo.databaseSettingsFile());
+    db.write("Database", "name", "NAO-EXISTE.FDB");
+    db.save();
+    ui::TfrmMenuPrincipal w(central, rec);
+    EXPECT_FALSE(w.FormCreate());
+    EXPECT_EQ(rec.messages.back().text, "Dados do arquivo de inicialização incorreto ou servidor inativo...");
+}
+
+TEST_F(Shell, ErrorHookTranslatesCapturesAndCleansUp) {
+    ui::TfrmMenuPrincipal w(central, rec);
+    ASSERT_TRUE(w.FormCreate());
+    std::string shown, details;
+    std::vector<std::string> sent;
+    bool pictureExisted = false;
+    w.mailer = [&](const std::string& to, const std::string& subject, const std::string& body,
+                   const std::vector<std::string>& att) {
+        sent = {to, subject, body, att.empty() ? "" : att[0]};
+        return true;
+    };
+    int requests = 0;
+    bool sentAfterClose = true;
+    w.runModal = [&](QDialog& d) {
+        if (auto* e = dynamic_cast<ui::TfrmErroSistema*>(&d)) {
+            shown = e->motivo();
+            pictureExisted = std::filesystem::exists(w.jpggerado);
+            e->detalhesTecnicos();
+            e->enviarEmail(); // left with "&Fechar": nothing is sent
+            sentAfterClose = !sent.empty();
+            e->enviarEmail();
+            e->fechar();
+        } else if (auto* c = dynamic_cast<ui::TfrmComentarioUsuario*>(&d)) {
+            if (requests++ == 0) {
+                c->fechar();
+                return;
+            }
+            c->enviar(); // refused: the entries are empty
+            for (int i = 0; i < 3; ++i) c->comment(i)->setPlainText(QString("comentário %1").arg(i + 1));
+            c->enviar();
+        } else if (auto* t = dynamic_cast<ui::TfrmDetalhesTecnicos*>(&d)) {
+            details = t->findChild<QPlainTextEdit*>("Memo1")->toPlainText().toStdString();
+        }
+    };
+    w.ErroSistema("lock conflict on no wait transaction\n-deadlock");
+    EXPECT_EQ(shown, "ATENÇÃO. O sistema não efetuou a atualização no banco de dados, pois a mesma informação está "
+                     "sendo utilizada por outro usuário");
+    EXPECT_EQ(details, "lock conflict on no wait transaction\n-deadlock");
+    EXPECT_TRUE(pictureExisted);
+    EXPECT_FALSE(sentAfterClose);
+    EXPECT_FALSE(std::filesystem::exists(w.jpggerado)); // deleted when the window closed
+    ASSERT_EQ(sent.size(), 4u);
+    EXPECT_EQ(sent[0], "suporte@corvana.com.br");
+    EXPECT_EQ(sent[1], "Corvana Empresa - Solicitação de Suporte Técnico");
+    EXPECT_NE(sent[2].find("Dados do Cliente\r\nCliente:  "), std::string::npos);
+    EXPECT_NE(sent[2].find("\r\nLocal onde ocorreu o problema: \r\n                comentário 1"), std::string::npos);
+    EXPECT_EQ(sent[3], w.jpggerado);
+    EXPECT_NE(rec.texts().find("Informe todos os campos solicitados"), std::string::npos);
+
+    // "Dataset open" never reaches the window.
+    shown.clear();
+    w.ErroSistema("Dataset open");
+    EXPECT_TRUE(shown.empty());
+}
