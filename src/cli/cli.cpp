@@ -152,6 +152,7 @@ void registerBaseCommands() {
                                       << "Nm_GrupoUsusario=" << s.Nm_GrupoUsusario << '\n';
                                 return 0;
                             }});
+    registerTransportCommands();
 }
 
 } // namespace cli

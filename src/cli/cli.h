@@ -33,5 +33,7 @@ int runCli(const std::vector<std::string>& argv, std::ostream& out, std::ostream
 
 // Registers the commands of this module (paths).
 void registerBaseCommands();
+// The transport's commands (pack, unpack).
+void registerTransportCommands();
 
 } // namespace cli

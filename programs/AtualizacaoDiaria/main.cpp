@@ -1,0 +1,110 @@
+// The receive program: brings a kit's packages from the FTP server into its local folders and signals
+// the central with "bancos.txt".
+//
+//   AtualizacaoDiaria HOSTFTP USUARIOFTP SENHAFTP Kit<n> AtualizacaoVendedor
+//
+// The settings file is the one named by CORVANA_INI, else "CorvanaCentral.INI" beside this program, else
+// this program's own settings file. It gives the FTP base folder ("pastaftp"), the transfer area (as the
+// central works it out) and the folder of "bancos.txt" ("pastaerro"). A password argument "-" means the
+// settings file's "senhaftp", so that the password need not travel on a command line.
+//
+// "bancos.txt" (the names fetched, one a line) is written when the work is done, also when there was
+// nothing to fetch; after an error it is not written, and the central reports that the FTP could not be
+// checked. Each run leaves its account in "AtualizacaoDiaria.log" in the same folder. Exit status: 0 done,
+// 1 failed, 2 usage.
+
+#include "app/paths.h"
+#include "app/settings.h"
+#include "db/value.h"
+#include "platform/platform.h"
+#include "transport/receive.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+namespace {
+
+std::string settingsFile() {
+    if (const char* env = std::getenv("CORVANA_INI"); env && *env) return env;
+    const std::string beside = platform::executableFolder() + "CorvanaCentral.INI";
+    if (platform::fileExists(beside)) return beside;
+    return platform::settingsFileFor(platform::executablePath());
+}
+
+// Written beside its final name and renamed, so that the central never reads half a file.
+void writeAtomically(const std::string& path, const std::string& content) {
+    const std::string temp = path + ".tmp";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out << content;
+        out.close();
+        if (!out) throw std::runtime_error("Não foi possível gravar " + path);
+    }
+    std::filesystem::rename(temp, path);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 6) {
+        std::cerr << "uso: AtualizacaoDiaria HOSTFTP USUARIOFTP SENHAFTP Kit<n> PASTA\n";
+        return 2;
+    }
+    std::string passwordArg = argv[3];
+    // Out of the process listing from now on (where the system allows it).
+    std::memset(argv[3], 0, std::strlen(argv[3]));
+
+    std::ostringstream log;
+    log << db::Timestamp::now().toDmyHms() << " " << argv[4] << "/" << argv[5] << "\r\n";
+    std::string logFolder;
+    int status = 0;
+    try {
+        const char sep = platform::separator();
+        const std::string ini = settingsFile();
+        if (!platform::fileExists(ini))
+            throw std::runtime_error("arquivo de configuração não encontrado: " + ini);
+        const app::Settings s = app::Settings::read(ini);
+        logFolder = s.pastaerro;
+        if (s.pastaerro.empty()) throw std::runtime_error("\"pastaerro\" não configurada em " + ini);
+        const app::DbSettings d = app::DbSettings::read(s.nomearquivo);
+        const app::TransferArea area = app::transferArea(d.servidor, d.path, s.path, sep, s.pastarede);
+        if (area.pastaTransfer.empty()) throw std::runtime_error("área de transferência não encontrada");
+
+        transport::FtpSettings ftpSettings{argv[1], argv[2], passwordArg == "-" ? s.senhaftp : passwordArg,
+                                           s.pastaftp};
+        const std::string kit = transport::kitFromArgument(argv[4]);
+        const transport::KitFolders folders(area.pastaTransfer, sep);
+        transport::FtpClient ftp;
+        const transport::ReceiveResult r =
+            transport::receivePackages(ftp, ftpSettings, folders, kit, argv[5]);
+
+        std::string list;
+        for (const auto& name : r.fetched) {
+            list += name + "\r\n";
+            log << "recebido " << name << "\r\n";
+        }
+        for (const auto& name : r.left)
+            log << "deixado no servidor " << name << "\r\n";
+        for (const auto& name : r.undeleted)
+            log << "não apagado do servidor " << name << "\r\n";
+        if (r.finalRemittance) log << "recebida a remessa final\r\n";
+        writeAtomically(app::withTrailingSeparator(s.pastaerro, sep) + transport::kBancosTxt, list);
+        log << "concluído\r\n";
+    } catch (const std::exception& e) {
+        log << "erro: " << e.what() << "\r\n";
+        std::cerr << "AtualizacaoDiaria: " << e.what() << '\n';
+        status = 1;
+    }
+    if (!logFolder.empty()) {
+        std::ofstream out(app::withTrailingSeparator(logFolder, platform::separator()) +
+                              "AtualizacaoDiaria.log",
+                          std::ios::binary | std::ios::trunc);
+        out << log.str();
+    }
+    return status;
+}
