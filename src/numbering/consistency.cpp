@@ -1,0 +1,169 @@
+#include "numbering/consistency.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <tuple>
+
+namespace numbering {
+
+namespace {
+
+std::optional<int> optInt(const db::Statement& q, const char* n) {
+    db::Value v = q.field(n);
+    if (v.isNull()) return std::nullopt;
+    return static_cast<int>(v.asInt());
+}
+
+std::optional<db::Timestamp> optTs(const db::Statement& q, const char* n) {
+    db::Value v = q.field(n);
+    if (v.isNull()) return std::nullopt;
+    return v.asTimestamp();
+}
+
+// The overlap condition of the register, exactly: the other block starts inside, ends inside or
+// encloses [f, l].
+bool overlapsExactly(const Block& other, std::int64_t f, std::int64_t l) {
+    return (other.primeiro >= f && other.primeiro <= l) || (other.ultimo >= f && other.ultimo <= l) ||
+           (other.primeiro < f && other.ultimo > l);
+}
+
+// For every block, the overlapping block of its numbering with the lowest key (the order fixed for
+// "the first row" of the overlap lookup).
+std::map<int, const Block*> lowestOverlapping(const std::vector<Block>& blocks) {
+    using Key = std::tuple<int, int, std::string>;
+    std::map<Key, std::vector<const Block*>> groups;
+    for (const auto& b : blocks)
+        if (b.idEmpresa && b.idModeloDoc && b.dsSerieNf)
+            groups[Key{*b.idEmpresa, *b.idModeloDoc, *b.dsSerieNf}].push_back(&b);
+
+    std::map<int, const Block*> lowest;
+    auto note = [&](const Block* of, const Block* other) {
+        auto& cur = lowest[of->idNumeraKit];
+        if (!cur || other->idNumeraKit < cur->idNumeraKit) cur = other;
+    };
+    for (auto& [key, group] : groups) {
+        std::vector<const Block*> regular, reversed;
+        for (const Block* b : group) (b->primeiro <= b->ultimo ? regular : reversed).push_back(b);
+        // Regular blocks: a sweep in order of first number; every block still open when another starts
+        // shares numbers with it.
+        std::sort(regular.begin(), regular.end(), [](const Block* a, const Block* b) {
+            return std::tie(a->primeiro, a->idNumeraKit) < std::tie(b->primeiro, b->idNumeraKit);
+        });
+        std::multiset<std::pair<std::int64_t, const Block*>> open; // by last number
+        for (const Block* b : regular) {
+            while (!open.empty() && open.begin()->first < b->primeiro) open.erase(open.begin());
+            for (const auto& [last, o] : open) {
+                note(b, o);
+                note(o, b);
+            }
+            open.insert({b->ultimo, b});
+        }
+        // A block whose numbers run backwards matches by the literal condition only; such rows are rare,
+        // so they are compared with every block of the numbering.
+        for (const Block* r : reversed)
+            for (const Block* o : group) {
+                if (o == r) continue;
+                if (overlapsExactly(*o, r->primeiro, r->ultimo)) note(r, o);
+                if (overlapsExactly(*r, o->primeiro, o->ultimo)) note(o, r);
+            }
+    }
+    return lowest;
+}
+
+} // namespace
+
+std::string findingPrefix(const Block& b) {
+    return "Encontrada inconsistência de numeração da empresa " + b.nmPesquisa.value_or("") + ", Modelo " +
+           b.cdModeloDoc.value_or("") + ", Série " + b.dsSerieNf.value_or("") + ", faixa de numeração " +
+           std::to_string(b.primeiro) + " a " + std::to_string(b.ultimo);
+}
+
+std::vector<Finding> findInconsistencies(const std::vector<Block>& blocks, const std::vector<TripTimes>& trips,
+                                         bool overlapsOnly) {
+    // Trips by kit and start; with several, the lowest key answers the lookup.
+    std::map<std::pair<int, db::Timestamp>, const TripTimes*> tripAt;
+    for (const auto& t : trips) {
+        auto& cur = tripAt[{t.noKit, t.dhInicial}];
+        if (!cur || t.idAtualizaKit < cur->idAtualizaKit) cur = &t;
+    }
+    const auto lowest = lowestOverlapping(blocks);
+
+    std::vector<const Block*> checked;
+    for (const auto& b : blocks)
+        if (b.nmPesquisa && b.cdModeloDoc) checked.push_back(&b);
+    std::sort(checked.begin(), checked.end(),
+              [](const Block* a, const Block* b) { return a->idNumeraKit < b->idNumeraKit; });
+
+    std::vector<Finding> out;
+    for (const Block* b : checked) {
+        const std::string prefix = findingPrefix(*b);
+        if (!overlapsOnly) {
+            const TripTimes* trip = nullptr;
+            if (b->noKit && b->dhInicial)
+                if (auto it = tripAt.find({*b->noKit, *b->dhInicial}); it != tripAt.end()) trip = it->second;
+            if (b->dhInicial && !trip)
+                out.push_back({FindingKind::SemViagem, b->idNumeraKit, prefix + " .Não encontrada a viagem correspondente."});
+            if (b->dhFinal && !(trip && trip->dhFinal))
+                out.push_back({FindingKind::KitNaoFinalizado, b->idNumeraKit,
+                               prefix + " .Kit não finalizado com numeração finalizada."});
+            if (!b->dhFinal && trip && trip->dhFinal)
+                out.push_back({FindingKind::NumeracaoNaoFinalizada, b->idNumeraKit,
+                               prefix + " .Kit finalizado com numeração não finalizada"});
+        }
+        if (auto it = lowest.find(b->idNumeraKit); it != lowest.end() && it->second->idNumeraKit < b->idNumeraKit)
+            out.push_back({FindingKind::Conflito, b->idNumeraKit,
+                           prefix + " conflitando com " + std::to_string(it->second->primeiro) + " a " +
+                               std::to_string(it->second->ultimo) + "."});
+    }
+    return out;
+}
+
+std::vector<Block> readBlocks(db::Transaction& tx) {
+    // Every block, with the company's search name and the model's code where both exist.
+    db::Statement q(tx, "select a.*, p.nm_pesquisa, doc.cd_modelo_doc, "
+                        "(case when p.id_pessoa is not null and doc.id_modelo_doc is not null then 1 else 0 end) as lido "
+                        "from mov_numera_kit a "
+                        "left join cad_pessoa p on p.id_pessoa = a.id_empresa "
+                        "left join fix_modelo_doc doc on doc.id_modelo_doc = a.id_modelo_doc");
+    q.open();
+    std::vector<Block> out;
+    while (q.fetch()) {
+        Block b;
+        b.idNumeraKit = static_cast<int>(q.asInt("ID_NUMERA_KIT"));
+        b.idEmpresa = optInt(q, "ID_EMPRESA");
+        b.idModeloDoc = optInt(q, "ID_MODELO_DOC");
+        if (!q.isNull("DS_SERIE_NF")) b.dsSerieNf = q.asText("DS_SERIE_NF");
+        b.primeiro = q.asInt("NO_PRIMEIRO_NUM");
+        b.ultimo = q.asInt("NO_ULTIMO_NUM");
+        b.noKit = optInt(q, "NO_KIT");
+        b.dhInicial = optTs(q, "DH_ATUALIZA_INICIAL");
+        b.dhFinal = optTs(q, "DH_ATUALIZA_FINAL");
+        if (q.asInt("LIDO") == 1) {
+            b.nmPesquisa = q.asText("NM_PESQUISA");
+            // The model code is a fixed five-character text: its blanks are part of the line.
+            std::string cd = q.asText("CD_MODELO_DOC");
+            if (cd.size() < 5) cd.append(5 - cd.size(), ' ');
+            b.cdModeloDoc = cd;
+        }
+        out.push_back(std::move(b));
+    }
+    return out;
+}
+
+std::vector<TripTimes> readTrips(db::Transaction& tx) {
+    db::Statement q(tx, "select id_atualiza_kit, no_kit, dh_atualiza_inicial, dh_atualiza_final from mov_atualiza_kit "
+                        "where dh_atualiza_inicial is not null");
+    q.open();
+    std::vector<TripTimes> out;
+    while (q.fetch())
+        out.push_back({static_cast<int>(q.asInt("NO_KIT")), q.asTimestamp("DH_ATUALIZA_INICIAL"),
+                       optTs(q, "DH_ATUALIZA_FINAL"), static_cast<int>(q.asInt("ID_ATUALIZA_KIT"))});
+    return out;
+}
+
+std::vector<Finding> findInconsistencies(db::Transaction& tx, bool overlapsOnly) {
+    return findInconsistencies(readBlocks(tx), overlapsOnly ? std::vector<TripTimes>{} : readTrips(tx), overlapsOnly);
+}
+
+} // namespace numbering

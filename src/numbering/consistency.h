@@ -1,0 +1,58 @@
+#pragma once
+// The consistency check of the document number blocks: blocks that share numbers with another block of
+// their numbering, and blocks whose lending and return times do not agree with a trip.
+
+#include "db/db.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace numbering {
+
+enum class FindingKind { SemViagem /* A */, KitNaoFinalizado /* B */, NumeracaoNaoFinalizada /* C */, Conflito /* D */ };
+
+struct Finding {
+    FindingKind kind;
+    int idNumeraKit;
+    std::string line;
+};
+
+// One block as the check reads it.
+struct Block {
+    int idNumeraKit = 0;
+    std::optional<int> idEmpresa, idModeloDoc;
+    std::optional<std::string> dsSerieNf;
+    std::int64_t primeiro = 0, ultimo = 0;
+    std::optional<int> noKit;
+    std::optional<db::Timestamp> dhInicial, dhFinal;
+    // From the company and the model; only blocks that have both are checked.
+    std::optional<std::string> nmPesquisa, cdModeloDoc;
+};
+
+struct TripTimes {
+    int noKit = 0;
+    db::Timestamp dhInicial;
+    std::optional<db::Timestamp> dhFinal;
+    int idAtualizaKit = 0;
+};
+
+// The start of every finding line.
+std::string findingPrefix(const Block& b);
+
+// Every finding, in block key order. `overlapsOnly` looks for conflicts only (the final remittance's
+// check). One read of the blocks and one of the trips; overlaps are found in one sorted pass per numbering.
+std::vector<Finding> findInconsistencies(const std::vector<Block>& blocks, const std::vector<TripTimes>& trips,
+                                         bool overlapsOnly = false);
+
+// Reads the blocks and trips of the central database and runs the check.
+std::vector<Finding> findInconsistencies(db::Transaction& tx, bool overlapsOnly = false);
+
+// Reading helpers, shared with the per-block form used to verify this one.
+std::vector<Block> readBlocks(db::Transaction& tx);
+std::vector<TripTimes> readTrips(db::Transaction& tx);
+
+inline constexpr const char* kNadaEncontrado =
+    "Não encontrado nenhuma inconsistência na tabela de numeração de documentos";
+
+} // namespace numbering
