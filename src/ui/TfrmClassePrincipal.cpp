@@ -2,8 +2,14 @@
 
 #include "app/ini_file.h"
 #include "app/permissions.h"
+#include "db/named_params.h"
 #include "app/startup.h"
+#include "forms/statement_text.h"
 #include "platform/platform.h"
+#include "ui/TfrmCadastroPadrao.h"
+#include "ui/TfrmOrdena.h"
+#include "ui/TfrmPesquisa.h"
+#include "ui/child_window.h"
 #include "ui/corvana_application.h"
 #include "ui/gui_interaction.h"
 
@@ -12,12 +18,14 @@
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -83,6 +91,29 @@ TfrmClassePrincipal::TfrmClassePrincipal(app::Central& central, app::Interaction
         toolbar_->addWidget(btn);
         buttons_[b.name] = btn;
     }
+    const std::pair<const char*, void (TfrmClassePrincipal::*)()> commands[] = {
+        {"bttIncluir", &TfrmClassePrincipal::bttIncluirClick},
+        {"bttSalvar", &TfrmClassePrincipal::bttSalvarClick},
+        {"bttAtualiza", &TfrmClassePrincipal::bttAtualizaClick},
+        {"bttExcluir", &TfrmClassePrincipal::bttExcluirClick},
+        {"bttCancelar", &TfrmClassePrincipal::bttCancelarClick},
+        {"bttMostrarTodos", &TfrmClassePrincipal::bttMostrarTodosClick},
+        {"bttPesquisa", &TfrmClassePrincipal::bttPesquisaClick},
+        {"bttOrdena", &TfrmClassePrincipal::bttOrdenaClick},
+        {"bttFicha", &TfrmClassePrincipal::bttFichaClick},
+        {"bttPrimeiro", &TfrmClassePrincipal::bttPrimeiroClick},
+        {"bttAnterior", &TfrmClassePrincipal::bttAnteriorClick},
+        {"bttSeguinte", &TfrmClassePrincipal::bttSeguinteClick},
+        {"bttUltimo", &TfrmClassePrincipal::bttUltimoClick},
+        {"bttFechar", &TfrmClassePrincipal::bttFecharClick},
+    };
+    for (const auto& [name, command] : commands)
+        connect(buttons_[name], &QPushButton::clicked, this, command);
+    // Each child window learns when it becomes the active one.
+    connect(mdi_, &QMdiArea::subWindowActivated, this, [](QMdiSubWindow* sw) {
+        if (sw)
+            if (auto* c = qobject_cast<ChildWindow*>(sw->widget())) c->ativar();
+    });
 
     menuArquivo_ = menuBar()->addMenu("&Arquivo");
     actSair_ = menuArquivo_->addAction("&Sair");
@@ -94,7 +125,11 @@ TfrmClassePrincipal::TfrmClassePrincipal(app::Central& central, app::Interaction
     actSobre_->setObjectName("mnuSobre");
 }
 
-TfrmClassePrincipal::~TfrmClassePrincipal() { CorvanaApplication::setErrorHook(nullptr); }
+TfrmClassePrincipal::~TfrmClassePrincipal() {
+    // Child windows go first: they still talk to this window while they are destroyed.
+    for (QMdiSubWindow* sw : mdi_->subWindowList()) delete sw;
+    CorvanaApplication::setErrorHook(nullptr);
+}
 
 QPushButton* TfrmClassePrincipal::recordButton(const std::string& name) const {
     auto it = buttons_.find(name);
@@ -192,6 +227,306 @@ void TfrmClassePrincipal::closeEvent(QCloseEvent* e) {
     closing_ = true;
     mdi_->closeAllSubWindows();
     e->accept();
+}
+
+} // namespace ui
+
+namespace ui {
+
+// ---------------- record toolbar ----------------
+
+void TfrmClassePrincipal::executa(const std::function<void()>& command) {
+    try {
+        command();
+    } catch (const forms::Abort&) {
+    } catch (const std::exception& e) {
+        ui_.busy(false);
+        ErroSistema(e.what());
+    }
+}
+
+void TfrmClassePrincipal::publicaDadosAtuais(TfrmCadastroPadrao* janela, forms::Dataset* ds,
+                                             const std::string& where, const std::string& orderBy,
+                                             QTabWidget* pages) {
+    cadastroAtual = janela;
+    dsAtual = ds;
+    mywhere = where;
+    myorderby = orderBy;
+    PageControl = pages;
+}
+
+void TfrmClassePrincipal::limpaDadosAtuais() {
+    cadastroAtual = nullptr;
+    dsAtual = nullptr;
+    PageControl = nullptr;
+    mywhere.clear();
+    myorderby.clear();
+}
+
+void TfrmClassePrincipal::mostraComandos(bool visible) {
+    toolbar_->setVisible(visible);
+    for (auto& [name, b] : buttons_) b->setVisible(visible);
+}
+
+bool TfrmClassePrincipal::confirmaSair() {
+    db::Statement q(central_.centralTx(), "select ST_CONFIRMA_SAIR from tab_parametro");
+    q.open();
+    return q.fetch() && q.asText("ST_CONFIRMA_SAIR") == "S";
+}
+
+void TfrmClassePrincipal::salvar(forms::Dataset& ds, TfrmCadastroPadrao* janela) {
+    if (!ds.editing()) return;
+    if (AbortarProcesso) {
+        AbortarProcesso = false;
+        return;
+    }
+    db::Transaction& tx = ds.transaction();
+    if (!tx.isActive()) tx.start();
+    if (janela) janela->PreparaSalvar();
+    if (ds.state() == forms::DataState::Insert && ds.fieldCount() > 0) {
+        const std::string key = ds.field(0).name;
+        if (!ds.hasGenerator()) {
+            ds.setValue(key, app::AdicionaID(tx, ds.updateTable(), key));
+        } else if (!ProcGen.empty()) {
+            if (!db::isPlainIdentifier(ProcGen))
+                throw std::invalid_argument("invalid procedure name " + ProcGen);
+            db::Statement proc(tx, "execute procedure " + ProcGen);
+            proc.execute();
+            ds.setValue(key, proc.field("ID"));
+        }
+    }
+    ui_.busy(true);
+    try {
+        ds.post();
+        try {
+            ds.applyUpdates();
+            tx.commitRetaining();
+        } catch (...) {
+            ds.resumeEdit();
+            throw;
+        }
+    } catch (...) {
+        ui_.busy(false);
+        throw;
+    }
+    ui_.busy(false);
+}
+
+bool TfrmClassePrincipal::ofereceSalvar() {
+    if (!dsAtual || !dsAtual->editing()) return true;
+    if (confirmaSair()) {
+        switch (ui_.askYesNoCancel(app::kTitleAviso, "Salvar alterações ?", app::Answer::Yes)) {
+        case app::Answer::Cancel: return false;
+        case app::Answer::No: dsAtual->cancel(); return true;
+        case app::Answer::Yes: break;
+        }
+    }
+    salvar(*dsAtual, cadastroAtual);
+    return true;
+}
+
+void TfrmClassePrincipal::TotalRegistros() {
+    if (!dsAtual || !dsAtual->active()) {
+        panels_[0]->clear();
+        return;
+    }
+    const auto c = forms::countStatements(dsAtual->sql());
+    if (c.filtered.empty()) return;
+    auto count = [&](const std::string& sql) -> long long {
+        db::Statement q(dsAtual->transaction(), sql);
+        dsAtual->bindParams(q);
+        q.open();
+        return q.fetch() ? q.asInt("total") : 0;
+    };
+    const std::string group = ss(QLocale().groupSeparator());
+    panels_[0]->setText(qs(forms::recordCountText(count(c.filtered), count(c.table), group)));
+    panels_[0]->repaint();
+}
+
+void TfrmClassePrincipal::bttIncluirClick() {
+    executa([this] {
+        if (!dsAtual) return;
+        if (dsAtual->editing()) salvar(*dsAtual, cadastroAtual);
+        dsAtual->append();
+        if (cadastroAtual)
+            if (QWidget* w = cadastroAtual->primeiroComponente(true)) w->setFocus();
+    });
+    executa([this] { TotalRegistros(); });
+}
+
+void TfrmClassePrincipal::bttSalvarClick() {
+    executa([this] {
+        if (dsAtual) salvar(*dsAtual, cadastroAtual);
+    });
+    executa([this] { TotalRegistros(); });
+}
+
+void TfrmClassePrincipal::bttCancelarClick() {
+    executa([this] {
+        if (dsAtual) dsAtual->cancel();
+    });
+    executa([this] { TotalRegistros(); });
+}
+
+void TfrmClassePrincipal::bttExcluirClick() {
+    executa([this] {
+        if (!dsAtual || !buttons_["bttExcluir"]->isEnabled()) return;
+        if (!ui_.askYesNo(app::kTitleAviso, "Excluir este registro ?", false)) return;
+        db::Transaction& tx = dsAtual->transaction();
+        if (!tx.isActive()) tx.start();
+        // A refusal of the delete itself (a data rule, an empty list) has been said already, or has
+        // nothing to say: the record stays.
+        try {
+            if (dsAtual->state() != forms::DataState::Insert && dsAtual->isEmpty()) return;
+            dsAtual->remove();
+        } catch (const std::exception&) {
+            return;
+        }
+        try {
+            dsAtual->applyUpdates();
+            tx.commitRetaining();
+        } catch (...) {
+            dsAtual->cancelUpdates();
+            throw;
+        }
+    });
+    executa([this] { TotalRegistros(); });
+}
+
+void TfrmClassePrincipal::atualizaNavegacao() {
+    for (const char* n : {"bttPrimeiro", "bttAnterior", "bttSeguinte", "bttUltimo"})
+        buttons_[n]->setEnabled(true);
+    if (dsAtual->eof()) {
+        buttons_["bttUltimo"]->setEnabled(false);
+        buttons_["bttSeguinte"]->setEnabled(false);
+    }
+    if (dsAtual->bof()) {
+        buttons_["bttPrimeiro"]->setEnabled(false);
+        buttons_["bttAnterior"]->setEnabled(false);
+    }
+}
+
+void TfrmClassePrincipal::bttPrimeiroClick() {
+    executa([this] {
+        if (!dsAtual || !ofereceSalvar()) return;
+        dsAtual->first();
+        atualizaNavegacao();
+    });
+    executa([this] { TotalRegistros(); });
+}
+
+void TfrmClassePrincipal::bttAnteriorClick() {
+    executa([this] {
+        if (!dsAtual || !ofereceSalvar()) return;
+        dsAtual->prior();
+        atualizaNavegacao();
+    });
+    executa([this] { TotalRegistros(); });
+}
+
+void TfrmClassePrincipal::bttSeguinteClick() {
+    executa([this] {
+        if (!dsAtual || !ofereceSalvar()) return;
+        dsAtual->next();
+        atualizaNavegacao();
+    });
+    executa([this] { TotalRegistros(); });
+}
+
+void TfrmClassePrincipal::bttUltimoClick() {
+    executa([this] {
+        if (!dsAtual || !ofereceSalvar()) return;
+        dsAtual->last();
+        atualizaNavegacao();
+    });
+    executa([this] { TotalRegistros(); });
+}
+
+void TfrmClassePrincipal::bttFichaClick() {
+    executa([this] {
+        TfrmCadastroPadrao* c = cadastroAtual;
+        if (!dsAtual || !c) return;
+        if (sFichaTabela == "T") {
+            if (!ofereceSalvar()) return;
+            c->mostraPaginasDetalhe(true);
+            c->Tag = -2;
+            c->ConfigTela();
+            c->setBordaRedimensionavel(false);
+            c->setPaginaAtiva(0);
+            dsAtual->cancel();
+            c->Tag = 0;
+            c->ConfigTela();
+            if (QWidget* w = c->primeiroComponente(false)) w->setFocus();
+            // Include and delete come back as far as the user's rights go.
+            buttons_["bttIncluir"]->setEnabled(c->bIncluir);
+            buttons_["bttExcluir"]->setEnabled(c->bExcluir && !dsAtual->isEmpty());
+            sFichaTabela = "F";
+            buttons_["bttFicha"]->setToolTip("Mostra os dados formato Tabela <F12>");
+        } else {
+            if (!ofereceSalvar()) return;
+            dsAtual->cancel();
+            c->mostraPaginasDetalhe(false);
+            c->Tag = -1;
+            c->ConfigTela();
+            c->setBordaRedimensionavel(true);
+            dsAtual->cancel();
+            c->setPaginaAtiva(1);
+            c->Tag = 1;
+            c->ConfigTela();
+            c->DBGrid1->setFocus();
+            buttons_["bttIncluir"]->setEnabled(false);
+            buttons_["bttExcluir"]->setEnabled(false);
+            sFichaTabela = "T";
+            buttons_["bttFicha"]->setToolTip("Mostra os dados formato Ficha <F12>");
+        }
+    });
+    executa([this] { TotalRegistros(); });
+}
+
+void TfrmClassePrincipal::bttMostrarTodosClick() {
+    executa([this] {
+        if (!dsAtual || !ofereceSalvar()) return;
+        dsAtual->close();
+        dsAtual->eraseParams(forms::isSearchParam);
+        dsAtual->setSql(forms::showAllStatement(dsAtual->sql(), mywhere, myorderby));
+        dsAtual->open();
+        if (cadastroAtual) cadastroAtual->sMostrarTodos = "S";
+    });
+    executa([this] { TotalRegistros(); });
+}
+
+void TfrmClassePrincipal::bttAtualizaClick() {
+    executa([this] {
+        if (!dsAtual || !ofereceSalvar()) return;
+        dsAtual->refresh();
+    });
+    executa([this] { TotalRegistros(); });
+}
+
+void TfrmClassePrincipal::bttPesquisaClick() {
+    executa([this] {
+        if (!dsAtual) return;
+        TfrmPesquisa dlg(*this, *dsAtual, mywhere);
+        dlg.setWindowTitle("Pesquisa - " + (cadastroAtual ? cadastroAtual->windowTitle() : QString()));
+        if (runModal) runModal(dlg);
+        else dlg.exec();
+    });
+    executa([this] { TotalRegistros(); });
+}
+
+void TfrmClassePrincipal::bttOrdenaClick() {
+    executa([this] {
+        if (!dsAtual) return;
+        TfrmOrdena dlg(*this, *dsAtual);
+        dlg.setWindowTitle("Ordena - " + (cadastroAtual ? cadastroAtual->windowTitle() : QString()));
+        if (runModal) runModal(dlg);
+        else dlg.exec();
+    });
+    executa([this] { TotalRegistros(); });
+}
+
+void TfrmClassePrincipal::bttFecharClick() {
+    if (QMdiSubWindow* sw = mdi_->currentSubWindow()) sw->close();
 }
 
 } // namespace ui

@@ -4,10 +4,13 @@
 
 #include "app/central.h"
 #include "app/interaction.h"
+#include "forms/dataset.h"
 #include "ui/TfrmErroSistema.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -15,9 +18,12 @@ class QLabel;
 class QMdiArea;
 class QMenu;
 class QPushButton;
+class QTabWidget;
 class QToolBar;
 
 namespace ui {
+
+class TfrmCadastroPadrao;
 
 class TfrmClassePrincipal : public QMainWindow {
     Q_OBJECT
@@ -48,6 +54,55 @@ public:
 
     // Hidden from the first child window on (the main window's control panel).
     virtual void hideControlPanel() {}
+    // Called by child windows when they close; the control panel stays hidden once hidden.
+    virtual void PainelControle() {}
+
+    // ---- the record toolbar: operations on the data of the active register window ----
+
+    // The current data, published by the register window activated last; every record operation does
+    // nothing while it is unset.
+    forms::Dataset* dsAtual = nullptr;
+    QPointer<TfrmCadastroPadrao> cadastroAtual;
+    QTabWidget* PageControl = nullptr;
+    std::string mywhere;        // empty, "BUSCARAPIDA" or "where ..."
+    std::string myorderby;      // empty or "order by ..."
+    std::string ProcGen;        // procedure returning new keys in "id", or empty
+    bool AbortarProcesso = false;
+    std::string sFichaTabela = "F"; // "F" record page, "T" grid page
+    std::string ProcuraRegistro;
+    void publicaDadosAtuais(TfrmCadastroPadrao* janela, forms::Dataset* ds, const std::string& where,
+                            const std::string& orderBy, QTabWidget* pages);
+    void limpaDadosAtuais();
+
+    void bttIncluirClick();
+    void bttSalvarClick();
+    void bttAtualizaClick();
+    void bttExcluirClick();
+    void bttCancelarClick();
+    void bttMostrarTodosClick();
+    void bttPesquisaClick();
+    void bttOrdenaClick();
+    void bttFichaClick();
+    void bttPrimeiroClick();
+    void bttAnteriorClick();
+    void bttSeguinteClick();
+    void bttUltimoClick();
+    void bttFecharClick();
+    // "Registros: 000.012 de 001.234" in the first panel of the status bar.
+    void TotalRegistros();
+
+    // Save: new keys by maximum (or by the procedure ProcGen when the data names a generator), post,
+    // apply, commit retaining. A failure leaves the record in edit and is raised.
+    void salvar(forms::Dataset& ds, TfrmCadastroPadrao* janela);
+    // Before leaving an edited record: ask "Salvar alterações ?" when the parameter row wants it (or save
+    // without asking). False when the user cancelled.
+    bool ofereceSalvar();
+    // The parameter ST_CONFIRMA_SAIR is "S".
+    bool confirmaSair();
+    // Shows or hides the fourteen record commands.
+    void mostraComandos(bool visible);
+    // Runs a command: a refusal (forms::Abort) ends it silently, any other error reaches the error window.
+    void executa(const std::function<void()>& command);
 
     // How the error window sends mail and runs its modal children (tests replace these).
     Mailer mailer;
@@ -67,6 +122,7 @@ protected:
     QWidget* centralArea_ = nullptr;
 
 private:
+    void atualizaNavegacao();
     app::Central& central_;
     app::Interaction& ui_;
     QMdiArea* mdi_ = nullptr;

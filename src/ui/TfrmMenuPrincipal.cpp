@@ -1,5 +1,7 @@
 #include "ui/TfrmMenuPrincipal.h"
 
+#include "forms/config_gerais.h"
+#include "ui/TfConfigGerais.h"
 #include "ui/TfrmSobre.h"
 #include "ui/gui_interaction.h"
 
@@ -39,7 +41,10 @@ TfrmMenuPrincipal::TfrmMenuPrincipal(app::Central& central, app::Interaction& ui
     topLay->addStretch();
     static_cast<QVBoxLayout*>(centralArea_->layout())->insertWidget(0, top);
 
-    // "Configurações Gerais" is the first item of "&Arquivo"; the settings window adds it.
+    actConfig_ = new QAction("Configurações Gerais", this);
+    actConfig_->setObjectName("mnuConfiguracoesGerais");
+    menuArquivo_->insertAction(actSair_, actConfig_);
+    connect(actConfig_, &QAction::triggered, this, [this] { executa([this] { abreConfigGerais(); }); });
     menuAtualizacao_ = new QMenu("Atualização", this);
     menuBar()->insertMenu(menuAjuda_->menuAction(), menuAtualizacao_);
     menuRelatorios_ = new QMenu("Relatórios", this);
@@ -164,7 +169,30 @@ void TfrmMenuPrincipal::carregaParametrosAtualizacaoDiaria() {
 }
 
 void TfrmMenuPrincipal::comandoAtualizacaoInicial() {
-    if (abreAtualizacaoInicial) abreAtualizacaoInicial(*this);
+    executa([this] {
+        if (!FcValidarConfGerais()) return;
+        if (abreAtualizacaoInicial) abreAtualizacaoInicial(*this);
+    });
+}
+
+TfConfigGerais* TfrmMenuPrincipal::abreConfigGerais() {
+    if (VerificaFormAtivo("TfConfigGerais", "fConfigGerais")) {
+        for (QMdiSubWindow* sw : mdiArea()->subWindowList())
+            if (auto* w = qobject_cast<TfConfigGerais*>(sw->widget())) return w;
+    }
+    hideControlPanel();
+    auto* w = new TfConfigGerais(*this);
+    openChild(w);
+    return w;
+}
+
+bool TfrmMenuPrincipal::FcValidarConfGerais() {
+    const auto missing = forms::missingGeneralSetting(central().centralTx());
+    if (!missing) return true;
+    interaction().message(app::MessageKind::Plain, app::kTitleAviso, "Configurações Gerais Incompleta");
+    TfConfigGerais* w = abreConfigGerais();
+    if (w && w->bAcesso) w->focaCampo(*missing);
+    return false;
 }
 
 void TfrmMenuPrincipal::comandoAtualizacaoDiaria() {

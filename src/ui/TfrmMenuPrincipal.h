@@ -15,6 +15,8 @@ class QLabel;
 
 namespace ui {
 
+class TfConfigGerais;
+
 class TfrmMenuPrincipal : public TfrmClassePrincipal {
     Q_OBJECT
 public:
@@ -30,7 +32,6 @@ public:
     QWidget* openChild(QWidget* w);
 
     void Pc_LogdeErro(int idPessoa, const std::string& message);
-    void PainelControle() {}
     void hideControlPanel() override;
     void PcNomeCaption();
 
@@ -57,6 +58,11 @@ public:
     void refreshCommands();
 
     void abreSobre();
+    // "Configurações Gerais": the general settings window (brought to the front when open).
+    TfConfigGerais* abreConfigGerais();
+    // True when the general settings the exchange needs are filled; otherwise "Configurações Gerais
+    // Incompleta", and the settings window opens on the missing value.
+    bool FcValidarConfGerais();
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -71,6 +77,7 @@ private:
     QMenu* menuRelatorios_ = nullptr;
     QAction* actInicial_ = nullptr;
     QAction* actDiaria_ = nullptr;
+    QAction* actConfig_ = nullptr;
     QPushButton* bttInicial_ = nullptr;
     QPushButton* bttDiaria_ = nullptr;
     bool panelHidden_ = false;
