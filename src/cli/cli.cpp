@@ -153,6 +153,7 @@ void registerBaseCommands() {
                                 return 0;
                             }});
     registerTransportCommands();
+    registerInitialUpdateCommands();
 }
 
 } // namespace cli

@@ -35,5 +35,7 @@ int runCli(const std::vector<std::string>& argv, std::ostream& out, std::ostream
 void registerBaseCommands();
 // The transport's commands (pack, unpack).
 void registerTransportCommands();
+// The initial update (prepare-kit) and the free number ranges (free-ranges).
+void registerInitialUpdateCommands();
 
 } // namespace cli

@@ -35,12 +35,12 @@ int nextTripKey(db::Transaction& tx) {
     return v.isNull() ? 1 : static_cast<int>(v.asInt());
 }
 
-void pc_Situacao(db::Transaction& tx, int situacao, int idAtualizaKit) {
+void pc_Situacao(db::Transaction& tx, int situacao, int idAtualizaKit, bool commit) {
     db::Statement u(tx, std::string(" update mov_atualiza_kit") + " set" + " id_situacao = :situacao" + " where" +
                             " id_atualiza_kit = :id");
     u.set("situacao", situacao).set("id", idAtualizaKit);
     u.execute();
-    tx.commitRetaining();
+    if (commit) tx.commitRetaining();
 }
 
 } // namespace data

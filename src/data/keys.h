@@ -16,7 +16,8 @@ int FProcedureIDGEnerator(db::Transaction& tx, const std::string& procedure);
 // Key of a new trip: the current maximum plus one (1 for an empty table).
 int nextTripKey(db::Transaction& tx);
 
-// Sets the situation of a trip and commits, keeping the transaction open.
-void pc_Situacao(db::Transaction& tx, int situacao, int idAtualizaKit);
+// Sets the situation of a trip and commits, keeping the transaction open (without `commit` the
+// caller commits).
+void pc_Situacao(db::Transaction& tx, int situacao, int idAtualizaKit, bool commit = true);
 
 } // namespace data

@@ -227,7 +227,7 @@ void Pc_InsercaoFaixaNumeracao(db::Statement& insert, db::Transaction& transfer,
 }
 
 void PcMarcaFaixasEmprestadas(db::Transaction& central, const FaixasEmprestadas& faixas, int noKit,
-                              const db::Timestamp& momento, int idAtualizaKit) {
+                              const db::Timestamp& momento, int idAtualizaKit, bool commit) {
     db::Statement u(central, " update mov_numera_kit set no_kit = :kit,  "
                              " dh_atualiza_inicial =:Data,               "
                              " id_atualiza_kit=:Viagem                "
@@ -241,7 +241,7 @@ void PcMarcaFaixasEmprestadas(db::Transaction& central, const FaixasEmprestadas&
         .set("f3", faixas.itFaixas3)
         .set("f4", faixas.itFaixas4);
     u.execute();
-    central.commitRetaining();
+    if (commit) central.commitRetaining();
 }
 
 } // namespace kitprep

@@ -97,8 +97,9 @@ void Pc_InsercaoFaixaNumeracao(db::Statement& insert, db::Transaction& transfer,
                                const FaixaList& lista, int idEmpresa, FaixasEmprestadas& faixas);
 
 // `PcMarcaFaixasEmprestadas`: marks the four ranges as lent to the kit for the trip from `momento`,
-// in one statement, and commits the central transaction keeping it open.
+// in one statement, and commits the central transaction keeping it open. Without `commit` the caller
+// commits, so that the marks can become permanent together with the trip they belong to.
 void PcMarcaFaixasEmprestadas(db::Transaction& central, const FaixasEmprestadas& faixas, int noKit,
-                              const db::Timestamp& momento, int idAtualizaKit);
+                              const db::Timestamp& momento, int idAtualizaKit, bool commit = true);
 
 } // namespace kitprep

@@ -293,6 +293,38 @@ void FtpClient::deleteFile(const std::string& name) {
     if (r.code / 100 != 2) throw FtpError("Falha no FTP ao " + what + ": " + r.text, r.code);
 }
 
+void FtpClient::rename(const std::string& from, const std::string& to) {
+    const std::string what = "renomear \"" + from + "\" para \"" + to + "\"";
+    requireConnected(what);
+    checkArgument(from, what);
+    checkArgument(to, what);
+    CURL* c = h_->curl;
+    curl_easy_setopt(c, CURLOPT_URL, baseUrl().c_str());
+    curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(c, CURLOPT_UPLOAD, 0L);
+    curl_easy_setopt(c, CURLOPT_DIRLISTONLY, 0L);
+    // Both commands in one list, so that nothing comes between them on the control connection.
+    curl_slist* list = curl_slist_append(nullptr, ("*RNFR " + from).c_str());
+    h_->quote.reset(list);
+    if (list) list = curl_slist_append(list, ("*RNTO " + to).c_str());
+    if (!list) throw FtpError("Memória insuficiente para o FTP.");
+    curl_easy_setopt(c, CURLOPT_QUOTE, h_->quote.get());
+    clearReplies();
+    expectOpenConnection_ = true;
+    const CURLcode rc = curl_easy_perform(c);
+    expectOpenConnection_ = false;
+    curl_easy_setopt(c, CURLOPT_QUOTE, nullptr);
+    if (rc != CURLE_OK) fail(rc, what);
+    // The last final reply is the answer to RNTO (a refused RNFR makes RNTO fail too).
+    for (auto it = replies_.rbegin(); it != replies_.rend(); ++it)
+        if ((*it)[3] == ' ') {
+            const int code = std::stoi(it->substr(0, 3));
+            if (code / 100 != 2) throw FtpError("Falha no FTP ao " + what + ": " + *it, code);
+            return;
+        }
+    fail(CURLE_WEIRD_SERVER_REPLY, what);
+}
+
 void FtpClient::prepareTransfer() {
     CURL* c = h_->curl;
     curl_easy_setopt(c, CURLOPT_QUOTE, nullptr);

@@ -52,6 +52,9 @@ public:
     // file, or a refused command). A lost connection raises FtpError.
     std::int64_t size(const std::string& name);
     void deleteFile(const std::string& name);
+    // Renames a file of the current folder (RNFR and RNTO in one exchange); a file of the new name is
+    // replaced where the server allows it.
+    void rename(const std::string& from, const std::string& to);
     // Sends a local file under a remote name of the current folder, appended to an existing file when
     // `append` is set.
     void upload(const std::string& localFile, const std::string& remoteName, bool append);

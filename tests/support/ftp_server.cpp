@@ -26,14 +26,14 @@ namespace {
 // Debian's interpreter: a python3 found first on the PATH may not see Debian's pyftpdlib.
 constexpr const char* kPython = "/usr/bin/python3";
 
-// The server itself is pyftpdlib; the script only sets the user, the logging of every command and the
-// optional throttle, and reports the port the system gave it.
+// The server itself is pyftpdlib; the script only sets the user, the logging of every command, the
+// optional throttle and the optional faults of received files, and reports the port the system gave it.
 constexpr const char* kScript = R"PY(
-import logging, sys
+import logging, os, sys
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
+from pyftpdlib.handlers import DTPHandler, FTPHandler, ThrottledDTPHandler
 from pyftpdlib.servers import FTPServer
-root, user, password, logfile, rate, port = sys.argv[1:7]
+root, user, password, logfile, rate, port, truncate, abort = sys.argv[1:9]
 log = logging.getLogger('pyftpdlib')
 h = logging.FileHandler(logfile)
 h.setFormatter(logging.Formatter('%(message)s'))
@@ -42,8 +42,22 @@ log.setLevel(logging.DEBUG)
 auth = DummyAuthorizer()
 auth.add_user(user, password, root, perm='elradfmwMT')
 handler = type('Handler', (FTPHandler,), {'authorizer': auth, 'auth_failed_timeout': 0.1})
+if int(truncate) > 0:
+    def on_file_received(self, path):
+        with open(path, 'r+b') as f:
+            f.truncate(max(0, os.path.getsize(path) - int(truncate)))
+    handler.on_file_received = on_file_received
+dtp = DTPHandler
 if int(rate) > 0:
-    handler.dtp_handler = type('Dtp', (ThrottledDTPHandler,), {'read_limit': int(rate), 'write_limit': int(rate)})
+    dtp = type('Dtp', (ThrottledDTPHandler,), {'read_limit': int(rate), 'write_limit': int(rate)})
+if int(abort) > 0:
+    def handle_read(self, base=dtp.handle_read):
+        base(self)
+        if self.receive and not self._closed and self.get_transmitted_bytes() >= int(abort):
+            self._resp = ('426 Connection closed; transfer aborted.', log.info)
+            self.close()
+    dtp = type('CutDtp', (dtp,), {'handle_read': handle_read, 'handle_read_event': handle_read})
+handler.dtp_handler = dtp
 server = FTPServer(('127.0.0.1', int(port)), handler)
 print(server.address[1], flush=True)
 server.serve_forever()
@@ -90,8 +104,17 @@ void FtpServer::start(int port) {
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (log_ + ".stderr").c_str(),
                                      O_WRONLY | O_CREAT | O_APPEND, 0644);
     const std::string rate = std::to_string(options_.bytesPerSecond), portText = std::to_string(port);
-    std::vector<std::string> args = {kPython,           "-c", kScript, root_,   options_.user,
-                                     options_.password, log_, rate,    portText};
+    std::vector<std::string> args = {kPython,
+                                     "-c",
+                                     kScript,
+                                     root_,
+                                     options_.user,
+                                     options_.password,
+                                     log_,
+                                     rate,
+                                     portText,
+                                     std::to_string(options_.truncateReceivedBy),
+                                     std::to_string(options_.abortUploadsAfter)};
     std::vector<char*> argv;
     for (auto& a : args)
         argv.push_back(a.data());

@@ -20,6 +20,12 @@ public:
         // Limits the data connections to this many bytes per second in each direction (0: no limit), so
         // that a test can act while a transfer is running.
         long bytesPerSecond = 0;
+        // The server keeps this many bytes fewer of every file it receives (0: none), so that the size it
+        // reports afterwards differs from what the client sent.
+        long truncateReceivedBy = 0;
+        // The server closes the data connection of every upload once it has received this many bytes
+        // (0: never), as when a transfer is cut short; the part received stays on the server.
+        long abortUploadsAfter = 0;
     };
 
     FtpServer();

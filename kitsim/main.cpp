@@ -1,0 +1,10 @@
+#include "kitsim/command_line.h"
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    return kitsim::run(args, std::cout, std::cerr);
+}

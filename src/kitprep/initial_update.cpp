@@ -1,0 +1,625 @@
+#include "kitprep/initial_update.h"
+
+#include "app/paths.h"
+#include "data/keys.h"
+#include "data/records.h"
+#include "kitprep/checks.h"
+#include "kitprep/person_copy.h"
+#include "kitprep/preflight.h"
+#include "kitprep/price_table.h"
+#include "kitprep/reference_copy.h"
+#include "transport/ftp_exchange.h"
+#include "transport/kit_folders.h"
+#include "transport/package.h"
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <filesystem>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+namespace kitprep {
+
+namespace {
+
+using Foco = FocoAtualizacaoInicial;
+using Desfecho = DesfechoAtualizacaoInicial;
+
+// The title of the connection and mail failures, spelled as those boxes always were.
+constexpr const char* kTituloAvisoSistema = "Aviso do sistema";
+
+// The out tables emptied before the copies, in this order: first those emptied by their own
+// statement, then those emptied through `Pc_ApagaRegistro`.
+constexpr const char* kTabelasEsvaziadas[] = {
+    "CAD_PESSOA",       "CAD_CONTATO_PESSOA",
+    "CAD_END_PESSOA",   "TAB_CIDADE",
+    "TAB_NAT_OPERACAO", "TAB_REGRA_ICMS",
+    "CAD_PRODUTO",      "TAB_REGRA_GRUPO",
+    "MOV_FINANCEIRO",   "SIS_COMUNICACAO",
+    "SIS_USUARIO",      "tab_plano_pagto",
+    "TAB_REGIAO_VENDA", "FIX_MODELO_COB_BANCO",
+    "CAD_CONTA",        "FIX_EDI_INSTRUCOES_COBRANCA",
+    "fix_modelo_doc",   "tab_tipo_produto",
+    "tab_opcao_tabela", "fix_impressora",
+    "fix_tp_documento", "TAB_ESTADO",
+    "tab_pais",         "FIX_TRIBUT_ICMS",
+    "FIX_ST_ESTADO",    "MOV_OCORRENCIA_MOTIVO",
+    "MOV_OCORRENCIA",   "tAB_MOTIVO_FINANC",
+};
+
+// The kit number as names and NO_KIT use it, or "" when it cannot be one: blank, not only digits,
+// beyond a 32-bit integer, or 0 (a range with NO_KIT 0 reads as free in the range register).
+std::string numeroDoKit(const std::string& typed) {
+    const std::string t = app::trimmed(typed);
+    if (t.empty() || t.find_first_not_of("0123456789") != std::string::npos) return "";
+    const std::string n = transport::normalizeKitNumber(t);
+    if (n.size() > 10 || std::stoll(n) > INT_MAX || n == "0") return "";
+    return n;
+}
+
+std::size_t caracteres(const std::string& utf8) {
+    return static_cast<std::size_t>(std::count_if(
+        utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+std::string maiusculas(std::string s) {
+    for (char& c : s)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::optional<int> tabela(int id) {
+    return id ? std::optional<int>(id) : std::nullopt;
+}
+
+} // namespace
+
+std::string notasInicioViagem(const db::Timestamp& momento) {
+    return "Atualização Inicial iniciado em " + momento.toDmyHms();
+}
+
+std::optional<std::string> AtualizacaoInicial::kitEmUso(db::Transaction& central, int noKit) {
+    db::Statement q(central, "SELECT CP.nm_pessoa, TRV.nm_regiao_venda,"
+                             "               MAK.dh_atualiza_inicial"
+                             " FROM CAD_PESSOA CP"
+                             " INNER JOIN MOV_ATUALIZA_KIT MAK "
+                             " ON(MAK.id_vendedor = CP.id_pessoa)"
+                             " INNER JOIN TAB_REGIAO_VENDA TRV "
+                             " ON(TRV.id_regiao_venda = MAK.id_regiao_venda)"
+                             " WHERE MAK.no_kit = :no_kit"
+                             " AND MAK.dh_atualiza_final is null");
+    q.set("no_kit", noKit);
+    q.open();
+    if (!q.fetch()) return std::nullopt;
+    const db::Value desde = q.field("DH_ATUALIZA_INICIAL");
+    return "Este kit está sendo usado pelo vendedor: " + q.asText("NM_PESSOA") +
+           " na região: " + q.asText("NM_REGIAO_VENDA") + " desde o dia " +
+           (desde.isNull() ? "" : desde.asTimestamp().toDmyHms());
+}
+
+// One run of the command: the window's values taken once, and what the steps hand to each other.
+struct AtualizacaoInicial::Execucao {
+    AtualizacaoInicial& d;
+    const EntradaAtualizacaoInicial& e;
+    app::Interaction& ui;
+    db::Transaction& central;
+    const transport::KitFolders pastas;
+    ResultadoAtualizacaoInicial r;
+
+    std::string cnpj; // itCnpJNossaEmpresa
+    int idEmpresa = 0, idVendedor = 0, idRegiao = 0;
+    std::string kit; // without leading zeros
+    std::string placa;
+    db::Date vencimento;
+    Parametros par;
+    ClienteNovo clienteNovo;
+    Preflight pf;
+    int idUsuarioVendedor = 0; // pcIDUsuario
+    transport::FtpSettings ftp;
+    FaixasEmprestadas faixas;
+    int progresso = 0;
+    bool aguarde = false;
+
+    db::Connection transferDb;                 // IBDBGen2
+    std::unique_ptr<db::Transaction> transfer; // IBTranGen2
+
+    Execucao(AtualizacaoInicial& driver, const EntradaAtualizacaoInicial& entrada)
+        : d(driver), e(entrada), ui(driver.ui_), central(driver.central_.centralTx()),
+          pastas(transport::KitFolders::of(driver.central_)) {}
+
+    // A refusal: the box titled "Aviso do Sistema" with the error icon, then the control's focus.
+    bool recusa(const std::string& texto, Foco foco = Foco::Nenhum) {
+        ui.message(app::MessageKind::Error, app::kTitleAviso, texto);
+        r.foco = foco;
+        return false;
+    }
+    bool mensagemSimples(const std::string& texto) {
+        ui.message(app::MessageKind::Plain, "", texto);
+        return false;
+    }
+    void texto(const std::string& t, bool pausa = true) {
+        ui.progressText(t);
+        if (pausa) ui.pause(d.amb_.pausaMs);
+    }
+    void avanca() {
+        ++progresso;
+        ui.progressPosition(std::min(progresso, kProgressoMaximo), kProgressoMaximo);
+    }
+    void mostraAguarde(bool on) {
+        aguarde = on;
+        if (d.amb_.aguardeProcessando) d.amb_.aguardeProcessando(on);
+    }
+    // The window reset, remembered for the window unless the run ends with the next kit's reset.
+    void reinicia() {
+        d.idEmpresaFaixas_ = e.idEmpresa;
+        d.reiniciarJanela();
+        if (r.reinicio == ReinicioJanela::Nenhum) r.reinicio = ReinicioJanela::Faixas;
+    }
+
+    std::string pastaRemessaCentral() const { return pastas.exchangeFolder(kit, transport::kRemessaCentral); }
+    std::string bancoLocal() const { return pastas.join(pastaRemessaCentral(), transport::kDatabaseName); }
+    std::string pacoteLocal() const { return pastas.join(pastaRemessaCentral(), transport::kPackageName); }
+
+    // Phase 1, steps 1 to 11.
+    bool camposConferidos() {
+        cnpj = e.cnpjEmpresa;
+        if (!e.idEmpresa) return recusa("Informe a Empresa", Foco::Empresa);
+        idEmpresa = *e.idEmpresa;
+        if (e.idAjudante && e.idVendedor && *e.idAjudante == *e.idVendedor)
+            return recusa("O ajudante não pode ser também o vendedor", Foco::Ajudante);
+        kit = numeroDoKit(e.noKit);
+        r.noKit = kit;
+        if (d.pedidos_.contagem() != 2) return mensagemSimples("Selecione 2 faixas de numeração de Pedidos");
+        if (d.nfs_.contagem() != 2) return mensagemSimples("Selecione 2 faixas de numeração de NFs");
+        if (!e.vencimento) return recusa("Informe a data de vencto dos boletos", Foco::Vencimento);
+        vencimento = *e.vencimento;
+        const db::Date hoje = d.amb_.hoje ? d.amb_.hoje() : db::Date::today();
+        const long prazo = vencimento.toDays() - hoje.toDays();
+        if (prazo < 7 || prazo > 28) return recusa("O prazo deve ser entre 7 e 28 dias", Foco::Vencimento);
+
+        PcDefineEmpresaClienteNovo(central, cnpj);
+        if (!FcParametrosClienteNovo(central, std::to_string(idEmpresa), clienteNovo, ui)) return false;
+        if (!d.amb_.validarConfGerais()) return false;
+        if (!FcValidarFaixaNumeracao(central, kOrigemInicial, idEmpresa, par, ui, d.amb_.abrirJanelaFaixas))
+            return false;
+
+        if (d.nfs_.total() < e.clientes.nf)
+            return recusa("Quantidade de Faixa NF, inferior a Quantidade de Cliente NF.");
+        if (d.pedidos_.total() < e.clientes.pedido)
+            return recusa("Quantidade de Faixa de Pedido, inferior a Quantidade de Cliente de Pedido.");
+
+        beginPreflight(pf, logErros());
+        ftp = transport::FtpSettings::of(d.central_.session());
+        ui.progressPosition(0, kProgressoMaximo);
+
+        if (!e.idVendedor) return recusa("Informe o Vendedor", Foco::Vendedor);
+        idVendedor = *e.idVendedor;
+        if (!e.idRegiao) return recusa("Informe a Região", Foco::Regiao);
+        idRegiao = *e.idRegiao;
+        if (kit.empty()) return recusa("Informe o número do kit", Foco::NoKit);
+        if (app::trimmed(e.ufPlaca).empty()) return recusa("Informe a UF da placa do veículo", Foco::UfPlaca);
+        placa = maiusculas(e.placa);
+        // The plate box holds at most 7 characters; anything else is no plate.
+        if (caracteres(placa) != 7) return recusa("Placa do veículo inválida", Foco::Placa);
+        return true;
+    }
+
+    std::string logErros() const {
+        std::string pasta = d.amb_.pastaLog;
+        if (!pasta.empty() && pasta.back() != pastas.separator()) pasta += pastas.separator();
+        return pasta + kLogErrosFile;
+    }
+
+    // Phase 2, steps 12 to 18.
+    bool preFlight() {
+        {
+            db::Statement q(central, "select id_usuario from sis_usuario where id_pessoa =:id");
+            q.set("id", idVendedor);
+            q.open();
+            idUsuarioVendedor = q.fetch() ? static_cast<int>(q.asInt("ID_USUARIO")) : 0;
+        }
+        {
+            db::Statement q(central, "SELECT CP.ID_PESSOA, CP.NM_PESSOA "
+                                     " FROM CAD_PESSOA CP"
+                                     " WHERE st_ativo_inativo = 'S'"
+                                     " AND ct_cliente = 'S'"
+                                     " AND ((CP.id_regiao_venda = :id_regiao_venda) or "
+                                     "(CP.id_regiao_venda2 = :id_regiao_venda))");
+            q.set("id_regiao_venda", idRegiao);
+            q.open();
+            if (!q.fetch()) return recusa("Não foi encontrado nenhum cliente nesta região");
+        }
+        PcValidaTabelasPreco(central, idRegiao, kOrigemInicial, pf);
+        PcValidaTabelaPrecoEnderecos(central, idRegiao, kOrigemInicial, pf);
+        PcValidaEmpresaCliente(central, idRegiao, kOrigemInicial, pf);
+        PcValidaFormaPagamento(central, idRegiao, kOrigemInicial, par, pf);
+        PcValidaContaBoleto(central, idRegiao, kOrigemInicial, par, pf);
+        PcValidaRegimeNf(central, idRegiao, kOrigemInicial, par, pf);
+        PcValidaRegimePedido(central, idRegiao, kOrigemInicial, par, pf);
+        PcValidaPedidoOutraEmpresa(central, idRegiao, kOrigemInicial, par, cnpj, pf);
+        PcValidaContaClienteBoleto(central, idRegiao, kOrigemInicial, pf);
+
+        if (auto emUso = kitEmUso(central, std::stoi(kit))) {
+            ui.message(app::MessageKind::Warning, app::kTitleAviso, *emUso);
+            return false;
+        }
+
+        PcValidaNaturezaCliente(central, idRegiao, kOrigemInicial, par, pf);
+        validateProducts(central, par, pf);
+        PcValidaCfopNatureza(central, kOrigemInicial, pf);
+        ui.pause(d.amb_.pausaMs * 2 / 3);
+        PcVerificaFaixa(central, idEmpresa, par, d.nfs_, d.pedidos_, pf);
+        if (pf.flag == 0) {
+            // The range check has reloaded both lists with nothing ticked.
+            d.idEmpresaFaixas_ = idEmpresa;
+            r.reinicio = ReinicioJanela::Faixas;
+        }
+        if (!concludePreflight(pf, kOrigemInicial, logErros(), ui)) {
+            r.desfecho = Desfecho::ErrosPreFlight;
+            r.logErros = logErros();
+            return false;
+        }
+        return true;
+    }
+
+    // Phase 3, steps 19 to 21.
+    bool kitDisponivel() {
+        std::error_code ec;
+        fs::remove(pacoteLocal(), ec);
+        fs::remove(bancoLocal(), ec);
+
+        int usuarios = 0;
+        {
+            db::Statement q(central, "SELECT SU.ID_PESSOA FROM SIS_USUARIO SU"
+                                     " WHERE SU.id_pessoa = :id_vendedor");
+            q.set("id_vendedor", idVendedor);
+            q.open();
+            while (q.fetch())
+                ++usuarios;
+        }
+        if (usuarios == 0) return recusa("Não existe nenhum usuário vinculado a este vendedor.");
+        if (usuarios > 1) return recusa("Não pode haver mais de um usuário vinculado a este vendedor.");
+
+        if (transport::FValidaArquivoFtp(d.ftp_, ftp, kit) == transport::KitFtpState::FinalRemittancePending)
+            return mensagemSimples("Remessa Final desse Kit encontrado no Ftp.Contate o suporte do Sistema");
+        return true;
+    }
+
+    // Phase 4, steps 22 to 26: up to an open transfer database.
+    bool bancoCriado() {
+        gravarVeiculoVendedor(central, idVendedor, Veiculo{placa, e.ufPlaca});
+        ui.busy(true);
+        pastas.PCriarPastaPadraos(kit);
+
+        const char sep = pastas.separator();
+        const std::string modelo =
+            pastas.Fc_CaminhoTRansfer(std::string(transport::kTransfer) + sep + app::kTemplateRelative);
+        if (!fs::is_regular_file(modelo)) {
+            ui.busy(false);
+            mensagemSimples("Não encontrado DATATRANSFERVAZIO na pasta Transfer");
+            return mensagemSimples(modelo);
+        }
+        std::error_code ec;
+        fs::copy_file(modelo, bancoLocal(), fs::copy_options::skip_existing, ec);
+        if (ec) mensagemSimples("Error executing copyFile " + ec.message());
+        ui.busy(false);
+        return true;
+    }
+
+    bool bancoAberto() {
+        const char sep = pastas.separator();
+        const std::string nome = d.central_.session().itCaminhoBDTransfer + transport::kTransfer + sep +
+                                 transport::kitFolderName(kit) + sep + transport::kRemessaCentral + sep +
+                                 transport::kDatabaseName;
+        try {
+            transferDb = db::Connection::attach(d.central_.paramsFor(nome));
+            transfer = std::make_unique<db::Transaction>(transferDb);
+        } catch (const std::exception&) {
+            ui.message(app::MessageKind::Warning, kTituloAvisoSistema,
+                       "Erro na conexão com o banco de dados DATATRANSFER!");
+            return false;
+        }
+        return true;
+    }
+
+    // Phase 4, steps 27 to 31.
+    bool bancoPreenchido() {
+        mostraAguarde(true);
+        for (const char* t : kTabelasEsvaziadas) {
+            db::Statement(*transfer, std::string("delete from ") + t).execute();
+            transfer->commitRetaining();
+        }
+        ui.progressPosition(0, kProgressoMaximo);
+        PcInsertTabeladePrecoBancoVendedor(central, tabela(par.tabelaPrecoPadrao), *transfer);
+        r.idAtualizaKit = data::nextTripKey(central);
+
+        auto& t = *transfer;
+        const int pausa = d.amb_.pausaMs;
+        const auto copia = [&](Tabela tab) {
+            copyTable(central, t, tab, par, ui, pausa);
+            avanca();
+        };
+
+        SelecaoPessoas clientes;
+        clientes.modo = kModoClientes;
+        clientes.idRegiao = idRegiao;
+        clientes.cnpjEmpresa = cnpj;
+        clientes.idEmpresa = idEmpresa;
+        PcCopiaPessoas(central, t, par, clientes);
+        SelecaoPessoas outros;
+        outros.modo = kModoVendedor;
+        outros.idVendedor = idVendedor;
+        outros.idEmpresa = idEmpresa;
+        outros.idEmpresaClienteNovo = clienteNovo.idEmpresa;
+        PcCopiaPessoas(central, t, par, outros);
+        texto("Clientes OK");
+        avanca();
+        copyCities(central, t, ui, pausa);
+        avanca();
+        PcCopiaFinanceiroPendente(central, idRegiao, t);
+        texto("Movimento Financeiro Pendente OK");
+        avanca();
+        copia(Tabela::Impressora);
+        copia(Tabela::TpDocumento);
+        copia(Tabela::ModeloDoc);
+        copia(Tabela::TpPagto);
+        copyNatures(central, t, ui, pausa);
+        avanca();
+        PcAtualizaParametroKit(central, t, idEmpresa, vencimento, r.idAtualizaKit, idVendedor,
+                               idUsuarioVendedor);
+        avanca();
+        for (Tabela tab : {Tabela::Pais, Tabela::StEstado, Tabela::Estado, Tabela::TipoProduto,
+                           Tabela::OpcaoTabela, Tabela::OrigemMerc, Tabela::GrupoIcms, Tabela::TributIcms,
+                           Tabela::MotivoFinanc, Tabela::EdiInstrucoesCobranca, Tabela::Conta,
+                           Tabela::ModeloCobBanco, Tabela::RegiaoVenda, Tabela::PlanoPagto})
+            copia(tab);
+        PcInsertTabeladePrecoBancoVendedor(central, tabela(clienteNovo.idTabelaPreco), t);
+        avanca();
+        copyIcmsRules(central, t, ui, pausa);
+        avanca();
+        copyProducts(central, t, ui, pausa);
+        avanca();
+        copyGroupRules(central, t, ui, pausa);
+        avanca();
+        copySellerMail(central, t, idUsuarioVendedor, r.idAtualizaKit, ui, pausa);
+        avanca();
+        db::Statement numeracao = Pc_InsercaoNumDoc(t);
+        Pc_InsercaoFaixaNumeracao(numeracao, t, 1, d.nfs_, idEmpresa, faixas);
+        Pc_InsercaoFaixaNumeracao(numeracao, t, 2, d.pedidos_, idEmpresa, faixas);
+        texto("Inserindo Numeração de Faixas");
+        avanca();
+        if (!copyUserGroupsAndSellerUser(central, t, idVendedor, ui, pausa)) {
+            recusa("Não foi encontrado o usuário vinculado ao vendedor informado");
+            reinicia();
+            return false;
+        }
+        avanca();
+        PcCopiaUsuarioCentral(central, t, par.usuarioCentral);
+        avanca();
+        return true;
+    }
+
+    // Phase 5, steps 32 to 37.
+    bool pacoteNoServidor() {
+        ui.progressPosition(0, kProgressoMaximo);
+        transport::ConectaFtp(d.ftp_, ftp);
+        const db::Value pasta =
+            db::scalar(central, "SELECT nm_pasta_ftp_vendedor, dh_atualizacao_inicial, dh_atualizacao_final "
+                                "FROM TAB_PARAMETRO PAR");
+        if (app::trimmed(pasta.asText()).empty()) {
+            d.ftp_.disconnect();
+            mensagemSimples("Erro(1): pasta ftp vendedor inválida nos Parametros!");
+            reinicia();
+            return false;
+        }
+
+        transfer.reset();
+        transferDb.close();
+        try {
+            transport::Comprimir(pacoteLocal(), {bancoLocal()});
+        } catch (const transport::PackageError&) {
+            // Reported below as the missing package: the writer leaves none behind when it fails.
+        }
+        if (!fs::is_regular_file(pacoteLocal())) {
+            d.ftp_.disconnect();
+            mensagemSimples("Erro: Arquivo de dados não está na pasta Transfer\\Kit" + kit);
+            mostraAguarde(false);
+            reinicia();
+            return false;
+        }
+        ui.busy(true);
+
+        transport::UploadCheck envio;
+        try {
+            envio = transport::uploadInitialPackage(d.ftp_, ftp, kit, pacoteLocal());
+        } catch (const transport::FtpError&) {
+            // A transfer cut short may leave part of the package on the server, where the kit would take
+            // it. When the server still answers, that copy is removed and the run ends as a failed
+            // transfer; otherwise the error itself is reported.
+            if (!pacoteRemotoRemovido()) throw;
+            return transferenciaFalhou(false);
+        }
+        if (!envio.ok) return transferenciaFalhou(true);
+
+        ui.busy(false);
+        texto("Transferência de dados para o servidor OK");
+        std::error_code ec;
+        fs::remove(bancoLocal(), ec);
+        return true;
+    }
+
+    bool pacoteRemotoRemovido() {
+        try {
+            transport::ConectaFtp(d.ftp_, ftp);
+            d.ftp_.changeDir(ftp.baseFolder);
+            d.ftp_.changeDir(transport::kitFolderName(kit));
+            d.ftp_.changeDir(transport::kRemessaCentral);
+            if (d.ftp_.size(transport::kPackageName) >= 0) d.ftp_.deleteFile(transport::kPackageName);
+            d.ftp_.disconnect();
+            return true;
+        } catch (const transport::FtpError&) {
+            d.ftp_.disconnect();
+            return false;
+        }
+    }
+
+    bool transferenciaFalhou(bool apagarNoServidor) {
+        mensagemSimples(
+            "ATENÇÃO: os dados de Atualização Inicial não foram transferidos corretamente, Refaça a "
+            "Atualização Inicial!");
+        if (apagarNoServidor) {
+            d.ftp_.deleteFile(transport::kPackageName);
+            d.ftp_.disconnect();
+        }
+        ui.busy(false);
+        mostraAguarde(false);
+        ui.progressText("");
+        reinicia();
+        return false;
+    }
+
+    // Phase 6, steps 38 to 43.
+    void viagemGravada() {
+        try {
+            db::Statement u(central,
+                            "UPDATE sis_comunicacao "
+                            " SET dh_transmissao = CURRENT_DATE + CURRENT_TIME,"
+                            " id_atualiza_kit = :idKit"
+                            " WHERE id_destinatario in(SELECT SU.id_usuario FROM SIS_USUARIO SU"
+                            "                                          WHERE SU.id_pessoa = :id_pessoa)"
+                            " AND dh_transmissao IS NULL");
+            u.set("idKit", r.idAtualizaKit).set("id_pessoa", idVendedor);
+            u.execute();
+            central.commitRetaining();
+        } catch (const std::exception&) {
+            try {
+                central.rollbackRetaining();
+            } catch (const std::exception&) {
+            }
+            ui.message(app::MessageKind::Warning, kTituloAvisoSistema,
+                       "Erro na gravação de dados de Comunicação!");
+        }
+        ui.busy(false);
+        texto("Atualização de dados de transmissão OK");
+
+        db::Timestamp momento = db::Timestamp::now();
+        momento.time.fraction = 0;
+        r.momento = momento;
+        // The trip, its lent ranges and its situation become permanent together: a trip without its
+        // ranges would leave them free for another kit while this one numbers from them.
+        try {
+            db::Statement ins(central,
+                              "insert into MOV_ATUALIZA_KIT"
+                              "  (ID_ATUALIZA_KIT, NO_KIT, ID_VENDEDOR, ID_REGIAO_VENDA, "
+                              " DH_ATUALIZA_INICIAL, "
+                              "   DH_ATUALIZA_DIARIA, DH_ATUALIZA_FINAL, ID_EMPRESA, DS_UF_PLACA, "
+                              " DS_PLACA_VEICULO, "
+                              "   ID_AJUDANTE, VL_KM_INICIAL, VL_KM_FINAL, TX_FECHAMENTO)"
+                              " values"
+                              "  (:ID_ATUALIZA_KIT, :NO_KIT, :ID_VENDEDOR, :ID_REGIAO_VENDA, "
+                              " :DH_ATUALIZA_INICIAL, "
+                              "   :DH_ATUALIZA_DIARIA, :DH_ATUALIZA_FINAL, :ID_EMPRESA, :DS_UF_PLACA, "
+                              " :DS_PLACA_VEICULO, "
+                              "   :ID_AJUDANTE, :VL_KM_INICIAL, :VL_KM_FINAL, :TX_FECHAMENTO)");
+            ins.set("ID_ATUALIZA_KIT", r.idAtualizaKit)
+                .set("NO_KIT", std::stoi(kit))
+                .set("ID_VENDEDOR", idVendedor)
+                .set("ID_REGIAO_VENDA", idRegiao)
+                .set("DH_ATUALIZA_INICIAL", momento)
+                .set("ID_EMPRESA", idEmpresa)
+                .set("DS_UF_PLACA", e.ufPlaca)
+                .set("DS_PLACA_VEICULO", placa)
+                .set("ID_AJUDANTE", e.idAjudante ? db::Value(*e.idAjudante) : db::Value())
+                .set("TX_FECHAMENTO", notasInicioViagem(momento));
+            ins.execute();
+            texto("Atualização de Numeração de Kit OK", false);
+            PcMarcaFaixasEmprestadas(central, faixas, std::stoi(kit), momento, r.idAtualizaKit, false);
+            data::pc_Situacao(central, data::Aberto, r.idAtualizaKit, false);
+            central.commitRetaining();
+        } catch (...) {
+            try {
+                central.rollbackRetaining();
+            } catch (const std::exception&) {
+            }
+            throw;
+        }
+        mensagemSimples("Atualização Inicial concluída com sucesso!");
+        r.desfecho = Desfecho::Concluida;
+        r.foco = Foco::Vendedor;
+        r.reinicio = ReinicioJanela::ProximoKit;
+        mostraAguarde(false);
+        ui.progressText("");
+        reinicia();
+    }
+
+    // Steps 25 to 43, where any exception resets the window before it is reported.
+    void construcao() {
+        try {
+            if (!bancoAberto()) return;
+            if (!bancoPreenchido()) return;
+            if (!pacoteNoServidor()) return;
+            viagemGravada();
+        } catch (...) {
+            transfer.reset();
+            transferDb = db::Connection();
+            d.ftp_.disconnect();
+            try {
+                reinicia();
+            } catch (const std::exception&) {
+                // The reason of the stop matters more than a failed reload of the lists.
+            }
+            throw;
+        }
+    }
+
+    void executa() {
+        try {
+            if (!camposConferidos()) return;
+            if (!preFlight()) return;
+            if (!kitDisponivel()) return;
+            if (!bancoCriado()) return;
+            construcao();
+        } catch (...) {
+            ui.busy(false);
+            if (aguarde) mostraAguarde(false);
+            throw;
+        }
+        if (aguarde) mostraAguarde(false);
+    }
+};
+
+AtualizacaoInicial::AtualizacaoInicial(app::Central& central, app::Interaction& ui,
+                                       AmbienteAtualizacaoInicial ambiente)
+    : central_(central), ui_(ui), amb_(std::move(ambiente)) {
+    if (!amb_.validarConfGerais)
+        throw std::invalid_argument("A verificação das Configurações Gerais é obrigatória");
+}
+
+AtualizacaoInicial::~AtualizacaoInicial() = default;
+
+void AtualizacaoInicial::carregarFaixas(std::optional<int> idEmpresa) {
+    idEmpresaFaixas_ = idEmpresa;
+    reiniciarJanela();
+}
+
+void AtualizacaoInicial::reiniciarJanela() {
+    if (idEmpresaFaixas_) {
+        db::Transaction& tx = central_.centralTx();
+        PcCarregaFaixasNF(tx, *idEmpresaFaixas_, nfs_);
+        PcCarregaFaixasPedido(tx, *idEmpresaFaixas_, pedidos_);
+    } else {
+        nfs_ = FaixaList(nfs_.modelo());
+        pedidos_ = FaixaList(pedidos_.modelo());
+    }
+    ui_.busy(false);
+}
+
+ResultadoAtualizacaoInicial AtualizacaoInicial::gerar(const EntradaAtualizacaoInicial& entrada) {
+    Execucao x(*this, entrada);
+    x.executa();
+    return x.r;
+}
+
+} // namespace kitprep
