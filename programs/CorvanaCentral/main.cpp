@@ -36,6 +36,6 @@ int main(int argc, char** argv) {
     splash.hide();
 
     gui.setParent(&main);
-    main.showMaximized();
+    main.abrirMaximizada();
     return app.exec();
 }

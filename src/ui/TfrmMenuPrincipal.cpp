@@ -56,6 +56,9 @@ TfrmMenuPrincipal::TfrmMenuPrincipal(app::Central& central, app::Interaction& ui
     connect(actInicial_, &QAction::triggered, this, &TfrmMenuPrincipal::comandoAtualizacaoInicial);
     connect(actDiaria_, &QAction::triggered, this, &TfrmMenuPrincipal::comandoAtualizacaoDiaria);
     connect(actSobre_, &QAction::triggered, this, &TfrmMenuPrincipal::abreSobre);
+    actFaixas_ = menuTabelas_->addAction("Faixas de Numeração de Documentos");
+    actFaixas_->setObjectName("mnuFaixasNumeracao");
+    connect(actFaixas_, &QAction::triggered, this, &TfrmMenuPrincipal::comandoFaixasNumeracao);
 
     panel_ = new QGroupBox("Atualização", mdiArea()->viewport());
     panel_->setObjectName("gbAtualizacao");
@@ -101,6 +104,7 @@ void TfrmMenuPrincipal::refreshCommands() {
     actInicial_->setEnabled(static_cast<bool>(abreAtualizacaoInicial));
     bttInicial_->setEnabled(static_cast<bool>(abreAtualizacaoInicial));
     actDiaria_->setEnabled(static_cast<bool>(abreAtualizacaoDiaria));
+    actFaixas_->setEnabled(static_cast<bool>(abreFaixasNumeracao));
     bttDiaria_->setEnabled(static_cast<bool>(abreAtualizacaoDiaria));
 }
 
@@ -113,10 +117,22 @@ void TfrmMenuPrincipal::showEvent(QShowEvent* e) {
 
 void TfrmMenuPrincipal::centerPanel() {
     if (panelHidden_) return;
-    const QSize screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->size() : size();
-    panel_->move(screen.width() / 2 - panel_->width() / 2, screen.height() / 2 - panel_->height() / 2);
+    // Centred in the frame's visible area (the whole screen less the menu, the logo and the status bar).
+    const QSize area = mdiArea()->viewport()->size();
+    panel_->move(area.width() / 2 - panel_->width() / 2, area.height() / 2 - panel_->height() / 2);
     panel_->raise();
     panel_->show();
+}
+
+void TfrmMenuPrincipal::resizeEvent(QResizeEvent* e) {
+    TfrmClassePrincipal::resizeEvent(e);
+    centerPanel();
+}
+
+void TfrmMenuPrincipal::abrirMaximizada() {
+    // Without a window manager a maximise request is ignored: take the screen's free area first.
+    if (QScreen* s = QGuiApplication::primaryScreen()) setGeometry(s->availableGeometry());
+    showMaximized();
 }
 
 void TfrmMenuPrincipal::loadLogo() {
@@ -193,6 +209,10 @@ bool TfrmMenuPrincipal::FcValidarConfGerais() {
     TfConfigGerais* w = abreConfigGerais();
     if (w && w->bAcesso) w->focaCampo(*missing);
     return false;
+}
+
+void TfrmMenuPrincipal::comandoFaixasNumeracao() {
+    if (abreFaixasNumeracao) abreFaixasNumeracao(*this);
 }
 
 void TfrmMenuPrincipal::comandoAtualizacaoDiaria() {

@@ -52,6 +52,10 @@ public:
 
     // The windows of the two exchange commands, registered by the modules that provide them.
     std::function<void(TfrmMenuPrincipal&)> abreAtualizacaoInicial;
+    // "Tabelas" > "Faixas de Numeração de Documentos" (also opened by the initial update when fewer than
+    // two free blocks of a kind exist).
+    std::function<void(TfrmMenuPrincipal&)> abreFaixasNumeracao;
+    void comandoFaixasNumeracao();
     std::function<void(TfrmMenuPrincipal&)> abreAtualizacaoDiaria;
     void comandoAtualizacaoInicial();
     void comandoAtualizacaoDiaria();
@@ -64,8 +68,12 @@ public:
     // Incompleta", and the settings window opens on the missing value.
     bool FcValidarConfGerais();
 
+    // Opens maximised, also where no window manager answers the request.
+    void abrirMaximizada();
+
 protected:
     void showEvent(QShowEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
     void loadLogo();
@@ -77,6 +85,7 @@ private:
     QMenu* menuRelatorios_ = nullptr;
     QAction* actInicial_ = nullptr;
     QAction* actDiaria_ = nullptr;
+    QAction* actFaixas_ = nullptr;
     QAction* actConfig_ = nullptr;
     QPushButton* bttInicial_ = nullptr;
     QPushButton* bttDiaria_ = nullptr;
