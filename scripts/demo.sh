@@ -29,6 +29,10 @@ echo
 ./build/programs/corvana/corvana --ini "$ini" paths
 echo
 cat "$demo/LEIAME.txt" 2>/dev/null || true
-if [ -x build/programs/CorvanaCentral/CorvanaCentral ] && [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   exec ./build/programs/CorvanaCentral/CorvanaCentral --ini "$ini"
 fi
+echo "Sem tela gráfica nesta sessão. Para abrir o programa numa tela virtual:"
+echo "  Xvfb :99 & DISPLAY=:99 ./build/programs/CorvanaCentral/CorvanaCentral --ini $ini"
+echo "Pela linha de comando: CORVANA_SENHA=corvana ./build/programs/corvana/corvana --ini $ini --usuario admin login"
+
