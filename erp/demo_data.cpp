@@ -1,5 +1,6 @@
 #include "erp/demo_data.h"
 
+#include "db/inserter.h"
 #include "erp/demo_logo.h"
 
 #include <array>
@@ -23,34 +24,7 @@ using db::Timestamp;
 using db::Value;
 
 // One prepared insert of a table, executed once per row; columns a row does not name are null.
-class Inserter {
-public:
-    Inserter(db::Transaction& tx, const std::string& table, const std::vector<std::string>& columns)
-        : st_(tx, insertSql(table, columns)) {}
-
-    void row(std::initializer_list<std::pair<const char*, Value>> values) {
-        st_.clearParams();
-        for (const auto& [name, value] : values)
-            st_.set(name, value);
-        st_.execute();
-    }
-
-private:
-    static std::string insertSql(const std::string& table, const std::vector<std::string>& columns) {
-        std::string names, params;
-        for (const auto& c : columns) {
-            if (!names.empty()) {
-                names += ", ";
-                params += ", ";
-            }
-            names += c;
-            params += ":" + c;
-        }
-        return "insert into " + table + " (" + names + ") values (" + params + ")";
-    }
-
-    db::Statement st_;
-};
+using db::Inserter;
 
 // Reproducible choices: the same scale always gives the same database.
 class Rng {

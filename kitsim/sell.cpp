@@ -1,5 +1,6 @@
 #include "kitsim/sell.h"
 
+#include "db/inserter.h"
 #include "kitsim/rng.h"
 
 #include <algorithm>
@@ -85,28 +86,7 @@ std::string digitsFitted(const std::string& s, std::size_t width) {
 }
 
 // One prepared insert of a table; columns a row does not name are null.
-class Inserter {
-public:
-    Inserter(db::Transaction& tx, const std::string& table, const std::vector<std::string>& columns)
-        : st_(tx, sql(table, columns)) {}
-    void row(const std::vector<std::pair<std::string, Value>>& values) {
-        st_.clearParams();
-        for (const auto& [name, value] : values)
-            st_.set(name, value);
-        st_.execute();
-    }
-
-private:
-    static std::string sql(const std::string& table, const std::vector<std::string>& columns) {
-        std::string names, params;
-        for (const auto& c : columns) {
-            names += (names.empty() ? "" : ", ") + c;
-            params += (params.empty() ? ":" : ", :") + c;
-        }
-        return "insert into " + table + " (" + names + ") values (" + params + ")";
-    }
-    db::Statement st_;
-};
+using db::Inserter;
 
 using Row = std::vector<std::pair<std::string, Value>>;
 std::vector<std::string> namesOf(const Row& r) {
