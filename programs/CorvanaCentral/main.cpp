@@ -1,6 +1,8 @@
 // Corvana Central: the main window is created first (connections), then the start window logs the user
 // in, then the frame runs.
 #include "platform/platform.h"
+#include "ui/TfrmAtualizacaoInicial.h"
+#include "ui/TfrmInclusaoFaixaNf.h"
 #include "ui/TfrmLocalIni.h"
 #include "ui/TfrmMenuPrincipal.h"
 #include "ui/TfrmSplash.h"
@@ -22,6 +24,8 @@ int main(int argc, char** argv) {
     ui::TfrmMenuPrincipal main(central, gui);
     gui.setParent(&main);
     if (!main.FormCreate()) return 1;
+    ui::registerFaixasNumeracao(main);
+    ui::registerAtualizacaoInicial(main);
 
     ui::TfrmSplash splash(central, gui);
     gui.setParent(&splash);

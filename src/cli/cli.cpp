@@ -154,6 +154,7 @@ void registerBaseCommands() {
                             }});
     registerTransportCommands();
     registerInitialUpdateCommands();
+    registerNumberingCommands();
 }
 
 } // namespace cli

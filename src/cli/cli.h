@@ -37,5 +37,7 @@ void registerBaseCommands();
 void registerTransportCommands();
 // The initial update (prepare-kit) and the free number ranges (free-ranges).
 void registerInitialUpdateCommands();
+// The numbering consistency check (check-numbering).
+void registerNumberingCommands();
 
 } // namespace cli

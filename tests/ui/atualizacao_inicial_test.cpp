@@ -1,0 +1,421 @@
+// The "Atualização Inicial" window on a copy of the demo installation with a real FTP server, used as
+// the head-office user uses it: choosers picked, numbers typed, range cells clicked, the command pressed.
+
+#include "ui/TfrmAtualizacaoInicial.h"
+
+#include "app/ini_file.h"
+#include "forms_fixture.h"
+#include "kitprep/initial_update_lists.h"
+#include "support/ftp_server.h"
+
+#include <QDate>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QTableView>
+
+#include <filesystem>
+
+#ifdef CORVANA_HAVE_ERP
+#include "erp/erp.h"
+
+namespace fs = std::filesystem;
+using formstest::digita;
+using formstest::escolhe;
+using formstest::processa;
+using formstest::tecla;
+using ui::TfrmAtualizacaoInicial;
+namespace demo = erp::demo;
+
+namespace {
+
+// Also lets a test look at the window at the moment a message is shown.
+struct Espia : testsupport::RecordingInteraction {
+    std::function<void()> aoMostrar;
+    void message(app::MessageKind kind, const std::string& title, const std::string& text) override {
+        RecordingInteraction::message(kind, title, text);
+        if (aoMostrar) aoMostrar();
+    }
+};
+
+// A click of the left mouse button in the middle of a grid cell.
+void clica(QTableView* grade, int linha, int coluna) {
+    const QPoint p = grade->visualRect(grade->model()->index(linha, coluna)).center();
+    const QPoint g = grade->viewport()->mapToGlobal(p);
+    QMouseEvent press(QEvent::MouseButtonPress, p, g, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(grade->viewport(), &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, p, g, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(grade->viewport(), &release);
+}
+
+bool marcada(QTableView* grade, int linha) {
+    return grade->model()->index(linha, TfrmAtualizacaoInicial::kColunaSelecao).data(Qt::CheckStateRole) ==
+           Qt::Checked;
+}
+
+// Moves the focus as a click or Tab does, so that the control left sees it go.
+void foca(QWidget* w) {
+    w->setFocus(Qt::TabFocusReason);
+    processa();
+}
+
+class AtualizacaoInicialTela : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(ftp.path("Vendedores"));
+        app::IniFile ini(demo.settingsFile());
+        ini.write("Database", "hostftp", ftp.host());
+        ini.write("Database", "usuarioftp", ftp.user());
+        ini.write("Database", "senhaftp", ftp.password());
+        ini.write("Database", "pastaftp", "Vendedores");
+        ini.save();
+        central = std::make_unique<app::Central>(rec, demo.settingsFile(), '/');
+        auto& s = central->session();
+        s.grupousuario = demo::kAdminGroup;
+        s.codusuario = demo::kAdminUser;
+        s.Nm_usuario = "Administrador";
+        main = std::make_unique<ui::TfrmMenuPrincipal>(*central, rec);
+        ASSERT_TRUE(main->FormCreate()) << rec.texts();
+        main->runModal = [this](QDialog& d) {
+            if (auto* e = dynamic_cast<ui::TfrmErroSistema*>(&d)) {
+                erros.push_back(e->untranslated());
+                e->fechar();
+            } else if (dialogo) {
+                dialogo(d);
+            }
+        };
+        main->resize(1200, 800);
+        main->show();
+        ui::registerAtualizacaoInicial(*main);
+    }
+
+    void TearDown() override { main.reset(); }
+
+    std::unique_ptr<TfrmAtualizacaoInicial> abre() {
+        auto w = std::make_unique<TfrmAtualizacaoInicial>(*main, pastaLog.path());
+        mostra(*w);
+        return w;
+    }
+    static void mostra(TfrmAtualizacaoInicial& w) {
+        w.show();
+        w.activateWindow();
+        QApplication::setActiveWindow(&w);
+        processa();
+    }
+
+    // The window filled in for the demo's clean region as the user does it: seller clicked (the
+    // assistant follows), assistant set back to "<NENHUM>", the kit typed as "02", the plate typed in
+    // lower case, a due date 10 days ahead, invoice ranges of rows 0 and 2, order ranges of rows 1 and 3.
+    void preenche(TfrmAtualizacaoInicial& w) {
+        escolhe(w.cbEmpresa(), demo::kCompanyName);
+        foca(w.cbVendedor());
+        escolhe(w.cbVendedor(), "João D'Ávila");
+        foca(w.cbAjudante());
+        escolhe(w.cbAjudante(), "<NENHUM>");
+        foca(w.cbRegiao());
+        escolhe(w.cbRegiao(), nomeRegiao(demo::kCleanRegion));
+        foca(w.edNoKit());
+        digita(w.edNoKit(), "02");
+        foca(w.edPlaca());
+        w.edPlaca()->clear();
+        digita(w.edPlaca(), "abc1234");
+        escolhe(w.cbUfPlaca(), "SP");
+        foca(w.edVencto());
+        w.edVencto()->setCursorPosition(0);
+        digita(w.edVencto(), QDate::currentDate().addDays(10).toString("ddMMyyyy"));
+        clica(w.grdNF(), 0, TfrmAtualizacaoInicial::kColunaSelecao);
+        clica(w.grdNF(), 2, TfrmAtualizacaoInicial::kColunaSelecao);
+        clica(w.grdPedido(), 1, TfrmAtualizacaoInicial::kColunaSelecao);
+        clica(w.grdPedido(), 3, TfrmAtualizacaoInicial::kColunaSelecao);
+    }
+
+    // Pressing the button with the mouse takes the focus to it first.
+    static void gera(TfrmAtualizacaoInicial& w) {
+        foca(w.bttGerar());
+        w.bttGerar()->click();
+        processa();
+    }
+
+    QString nomeRegiao(int id) {
+        return QString::fromStdString(
+            consulta("select nm_regiao_venda from tab_regiao_venda where id_regiao_venda = " +
+                     std::to_string(id))
+                .front());
+    }
+
+    // Rows of another attachment's view of the central database, fields joined by "|".
+    std::vector<std::string> consulta(const std::string& sql) {
+        db::Connection c = demo.connectCentral();
+        db::Transaction t(c);
+        db::Statement q(t, sql);
+        q.open();
+        std::vector<std::string> r;
+        while (q.fetch()) {
+            std::string linha;
+            for (int i = 0; i < q.fieldCount(); ++i)
+                linha += (i ? "|" : "") + (q.field(i).isNull() ? std::string("<null>") : q.field(i).asText());
+            r.push_back(linha);
+        }
+        return r;
+    }
+
+    testsupport::DemoEnv demo;
+    testsupport::FtpServer ftp;
+    testsupport::TempDir pastaLog;
+    Espia rec;
+    std::unique_ptr<app::Central> central;
+    std::unique_ptr<ui::TfrmMenuPrincipal> main;
+    std::vector<std::string> erros;
+    std::function<void(QDialog&)> dialogo;
+};
+
+TEST_F(AtualizacaoInicialTela, PreparesTheKitFromTheMenuAndIsReadyForTheNextOne) {
+    struct Momento {
+        QString progresso;
+        bool aguarde = false;
+        int maximo = 0;
+    } noSucesso;
+    bool aberta = false;
+    dialogo = [&](QDialog& d) {
+        auto* w = dynamic_cast<TfrmAtualizacaoInicial*>(&d);
+        ASSERT_NE(w, nullptr);
+        aberta = true;
+        EXPECT_EQ(w->windowTitle(), "Atualização Inicial");
+        mostra(*w);
+        preenche(*w);
+        ASSERT_EQ(w->edPlaca()->text(), "ABC1234");
+        rec.aoMostrar = [&] {
+            noSucesso = {w->lblProgresso()->text(), !w->lblAguarde()->isHidden(),
+                         w->pbProgresso()->maximum()};
+        };
+        gera(*w);
+        rec.aoMostrar = nullptr;
+
+        // Ready for the next kit: the company and the reloaded ranges stay, everything else is cleared.
+        EXPECT_EQ(w->cbEmpresa()->currentText(), demo::kCompanyName);
+        for (QComboBox* c : {w->cbVendedor(), w->cbRegiao(), w->cbUfPlaca()})
+            EXPECT_EQ(c->currentIndex(), -1) << c->objectName().toStdString();
+        EXPECT_EQ(w->cbAjudante()->currentText(), "<NENHUM>");
+        for (QLineEdit* e :
+             {w->edNoKit(), w->edPlaca(), w->edClientesNF(), w->edClientesPedido(), w->edClientesTotal()})
+            EXPECT_EQ(e->text(), "") << e->objectName().toStdString();
+        EXPECT_EQ(w->grdNF()->model()->rowCount(), 2);
+        EXPECT_EQ(w->grdPedido()->model()->rowCount(), 2);
+        EXPECT_FALSE(marcada(w->grdNF(), 0) || marcada(w->grdNF(), 1));
+        EXPECT_EQ(w->edTotalNF()->text(), "0");
+        EXPECT_EQ(w->edTotalPedido()->text(), "0");
+        EXPECT_EQ(w->lblProgresso()->text(), "");
+        EXPECT_TRUE(w->lblAguarde()->isHidden());
+        EXPECT_TRUE(w->bttGerar()->isEnabled());
+        EXPECT_EQ(w->focusWidget(), w->cbVendedor());
+    };
+    main->action("mnuAtualizacaoInicial")->trigger();
+    processa();
+    ASSERT_TRUE(aberta);
+
+    ASSERT_EQ(rec.texts(), "Atualização Inicial concluída com sucesso!\n");
+    EXPECT_TRUE(erros.empty());
+    EXPECT_EQ(noSucesso.progresso, "Atualização de Numeração de Kit OK");
+    EXPECT_TRUE(noSucesso.aguarde);
+    EXPECT_EQ(noSucesso.maximo, 30);
+
+    const std::string noServidor = ftp.path("Vendedores/Kit2/RemessaCentral/DATATRANSFER.Zip");
+    const std::string local = demo.erpDir() + "Transfer/Kit2/RemessaCentral/DATATRANSFER.Zip";
+    ASSERT_TRUE(fs::exists(noServidor));
+    EXPECT_EQ(fs::file_size(noServidor), fs::file_size(local));
+
+    const std::vector<std::string> viagem =
+        consulta("select id_atualiza_kit, no_kit, id_vendedor, id_ajudante, id_regiao_venda, id_empresa, "
+                 "ds_uf_placa, ds_placa_veiculo, id_situacao from mov_atualiza_kit");
+    ASSERT_EQ(viagem.size(), 1u);
+    const std::string id = viagem[0].substr(0, viagem[0].find('|'));
+    EXPECT_EQ(viagem[0], id + "|2|10|<null>|1|1|SP|ABC1234|1");
+    EXPECT_EQ(consulta("select count(*) from mov_atualiza_kit where tx_fechamento starting with "
+                       "'Atualização Inicial iniciado em '"),
+              std::vector<std::string>{"1"});
+    // Invoice rows 0 and 2 and order rows 1 and 3 of the lists (by descending first number).
+    EXPECT_EQ(consulta("select id_numera_kit from mov_numera_kit where no_kit = 2 and id_atualiza_kit = " +
+                       id + " order by 1"),
+              (std::vector<std::string>{"2", "4", "5", "7"}));
+    EXPECT_EQ(consulta("select ds_placa_veiculo, ds_uf_placa from cad_pessoa where id_pessoa = 10"),
+              std::vector<std::string>{"ABC1234|SP"});
+}
+
+TEST_F(AtualizacaoInicialTela, RefusalsPutTheFocusOnTheControlToCorrect) {
+    struct Caso {
+        const char* nome;
+        std::function<void(TfrmAtualizacaoInicial&)> altera;
+        const char* mensagem;
+        app::MessageKind tipo;
+        std::function<QWidget*(TfrmAtualizacaoInicial&)> foco;
+    };
+    using K = app::MessageKind;
+    const auto venctoEm = [](int dias) {
+        return [dias](TfrmAtualizacaoInicial& w) {
+            w.edVencto()->setText(QDate::currentDate().addDays(dias).toString("dd/MM/yyyy"));
+        };
+    };
+    const Caso casos[] = {
+        {"no company", [](auto& w) { w.cbEmpresa()->setCurrentIndex(-1); }, "Informe a Empresa", K::Error,
+         [](auto& w) { return w.cbEmpresa(); }},
+        {"seller clicked again: the assistant follows",
+         [](auto& w) {
+             foca(w.cbVendedor());
+             escolhe(w.cbVendedor(), "João D'Ávila");
+         },
+         "O ajudante não pode ser também o vendedor", K::Error, [](auto& w) { return w.cbAjudante(); }},
+        {"one invoice range", [](auto& w) { clica(w.grdNF(), 0, TfrmAtualizacaoInicial::kColunaSelecao); },
+         "Selecione 2 faixas de numeração de NFs", K::Plain, [](auto& w) { return w.bttGerar(); }},
+        {"no due date", [](auto& w) { w.edVencto()->clear(); }, "Informe a data de vencto dos boletos",
+         K::Error, [](auto& w) { return w.edVencto(); }},
+        {"due in 6 days", venctoEm(6), "O prazo deve ser entre 7 e 28 dias", K::Error,
+         [](auto& w) { return w.edVencto(); }},
+        {"due in 29 days", venctoEm(29), "O prazo deve ser entre 7 e 28 dias", K::Error,
+         [](auto& w) { return w.edVencto(); }},
+        {"no seller", [](auto& w) { w.cbVendedor()->setCurrentIndex(-1); }, "Informe o Vendedor", K::Error,
+         [](auto& w) { return w.cbVendedor(); }},
+        {"no region", [](auto& w) { w.cbRegiao()->setCurrentIndex(-1); }, "Informe a Região", K::Error,
+         [](auto& w) { return w.cbRegiao(); }},
+        {"blank kit number", [](auto& w) { w.edNoKit()->clear(); }, "Informe o número do kit", K::Error,
+         [](auto& w) { return w.edNoKit(); }},
+        {"no plate state", [](auto& w) { w.cbUfPlaca()->setCurrentIndex(-1); },
+         "Informe a UF da placa do veículo", K::Error, [](auto& w) { return w.cbUfPlaca(); }},
+        {"plate of 6 characters", [](auto& w) { w.edPlaca()->setText("ABC123"); },
+         "Placa do veículo inválida", K::Error, [](auto& w) { return w.edPlaca(); }},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        auto w = abre();
+        preenche(*w);
+        c.altera(*w);
+        rec.messages.clear();
+        gera(*w);
+        ASSERT_EQ(rec.messages.size(), 1u) << rec.texts();
+        EXPECT_EQ(rec.messages[0].text, c.mensagem);
+        EXPECT_EQ(rec.messages[0].kind, c.tipo);
+        EXPECT_EQ(w->focusWidget(), c.foco(*w))
+            << (w->focusWidget() ? w->focusWidget()->objectName().toStdString() : "");
+        EXPECT_TRUE(w->bttGerar()->isEnabled());
+    }
+    EXPECT_EQ(consulta("select count(*) from mov_atualiza_kit"), std::vector<std::string>{"0"});
+    EXPECT_TRUE(ftp.commands().empty());
+}
+
+TEST_F(AtualizacaoInicialTela, TickingRangesKeepsTheTotalsAndAnotherCompanyStartsAfresh) {
+    demo.exec("update cad_pessoa set id_regime_tributario = 3 where id_pessoa = 3;");
+    auto w = abre();
+    ASSERT_EQ(w->cbEmpresa()->count(), 2);
+    EXPECT_EQ(w->grdNF()->model()->rowCount(), 0);
+    escolhe(w->cbEmpresa(), demo::kCompanyName);
+    ASSERT_EQ(w->grdNF()->model()->rowCount(), 4);
+    ASSERT_EQ(w->grdPedido()->model()->rowCount(), 4);
+    EXPECT_EQ(w->grdNF()->model()->index(0, 1).data().toString(), "1501");
+
+    struct Clique {
+        QTableView* grade;
+        int linha, coluna;
+        const char *totalNF, *totalPedido;
+    };
+    const int sel = TfrmAtualizacaoInicial::kColunaSelecao;
+    const Clique cliques[] = {
+        {w->grdNF(), 0, sel, "500", "0"},       {w->grdNF(), 3, sel, "1000", "0"},
+        {w->grdNF(), 1, 1, "1000", "0"},        {w->grdNF(), 0, sel, "500", "0"},
+        {w->grdPedido(), 2, sel, "500", "500"}, {w->grdPedido(), 2, 3, "500", "500"},
+    };
+    for (const Clique& c : cliques) {
+        clica(c.grade, c.linha, c.coluna);
+        EXPECT_EQ(w->edTotalNF()->text(), c.totalNF);
+        EXPECT_EQ(w->edTotalPedido()->text(), c.totalPedido);
+    }
+    EXPECT_EQ(std::vector<bool>({marcada(w->grdNF(), 0), marcada(w->grdNF(), 1), marcada(w->grdNF(), 3)}),
+              std::vector<bool>({false, false, true}));
+    EXPECT_TRUE(marcada(w->grdPedido(), 2));
+
+    escolhe(w->cbEmpresa(), "Comercial São Jorge Ltda");
+    EXPECT_EQ(w->grdNF()->model()->rowCount(), 0);
+    EXPECT_EQ(w->edTotalNF()->text(), "0");
+    EXPECT_EQ(w->edTotalPedido()->text(), "0");
+    escolhe(w->cbEmpresa(), demo::kCompanyName);
+    ASSERT_EQ(w->grdNF()->model()->rowCount(), 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FALSE(marcada(w->grdNF(), i) || marcada(w->grdPedido(), i)) << i;
+    EXPECT_EQ(w->edTotalNF()->text(), "0");
+    EXPECT_EQ(w->edTotalPedido()->text(), "0");
+    // The counters went back with the totals: two order ranges must be ticked again.
+    clica(w->grdNF(), 0, sel);
+    clica(w->grdNF(), 1, sel);
+    gera(*w);
+    EXPECT_EQ(rec.texts(), "Selecione 2 faixas de numeração de Pedidos\n");
+}
+
+TEST_F(AtualizacaoInicialTela, BoxesChoosersAndKeys) {
+    auto w = abre();
+
+    digita(w->edNoKit(), "0a2 -9");
+    EXPECT_EQ(w->edNoKit()->text(), "029");
+    tecla(w->edNoKit(), Qt::Key_Backspace);
+    EXPECT_EQ(w->edNoKit()->text(), "02");
+
+    digita(w->edPlaca(), "hmg4521xyz");
+    EXPECT_EQ(w->edPlaca()->text(), "HMG4521");
+    w->edPlaca()->clear();
+
+    // Clicking a seller puts the same person into the assistant; leaving the chooser loads the vehicle
+    // stored on the seller.
+    EXPECT_EQ(w->cbAjudante()->currentText(), "<NENHUM>");
+    foca(w->cbVendedor());
+    escolhe(w->cbVendedor(), "Ana Conceição");
+    EXPECT_EQ(w->cbAjudante()->currentText(), "Ana Conceição");
+    EXPECT_EQ(w->edPlaca()->text(), "");
+    foca(w->cbRegiao());
+    EXPECT_EQ(w->edPlaca()->text(), "RTA2B34");
+    EXPECT_EQ(w->cbUfPlaca()->currentText(), "MG");
+
+    escolhe(w->cbRegiao(), nomeRegiao(demo::kCleanRegion));
+    db::Connection c = demo.connectCentral();
+    db::Transaction tx(c);
+    const kitprep::ContagemClientes n = kitprep::contaClientesRegiao(tx, demo::kCleanRegion);
+    ASSERT_GT(n.total, 0);
+    EXPECT_EQ(w->edClientesNF()->text(), QString::number(n.nf));
+    EXPECT_EQ(w->edClientesPedido()->text(), QString::number(n.pedido));
+    EXPECT_EQ(w->edClientesTotal()->text(), QString::number(n.total));
+
+    // F1 generates from any control; Esc closes the window.
+    rec.messages.clear();
+    tecla(w->edPlaca(), Qt::Key_F1);
+    EXPECT_EQ(rec.texts(), "Informe a Empresa\n");
+    EXPECT_EQ(w->focusWidget(), w->cbEmpresa());
+    tecla(w->cbRegiao(), Qt::Key_Escape);
+    processa();
+    EXPECT_FALSE(w->isVisible());
+}
+
+// A database error while the transfer database is filled: the error window explains it, the grids show
+// the reloaded ranges with nothing ticked and the window can be used again.
+TEST_F(AtualizacaoInicialTela, ErrorWhileCopyingReachesTheErrorWindowAndRedrawsTheGrids) {
+    {
+        db::Connection t = db::Connection::attach(testsupport::localParams(demo.templateDatabase()));
+        t.executeScript("create exception e_teste 'falha de teste';"
+                        "set term ^;"
+                        "create trigger t_teste for tab_pais before insert as begin exception e_teste; end^"
+                        "set term ;^");
+    }
+    auto w = abre();
+    preenche(*w);
+    rec.messages.clear();
+    gera(*w);
+
+    ASSERT_EQ(erros.size(), 1u) << rec.texts();
+    EXPECT_NE(erros[0].find("falha de teste"), std::string::npos) << erros[0];
+    EXPECT_EQ(w->grdNF()->model()->rowCount(), 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FALSE(marcada(w->grdNF(), i) || marcada(w->grdPedido(), i)) << i;
+    EXPECT_EQ(w->edTotalNF()->text(), "0");
+    EXPECT_EQ(w->edTotalPedido()->text(), "0");
+    EXPECT_TRUE(w->lblAguarde()->isHidden());
+    EXPECT_TRUE(w->bttGerar()->isEnabled());
+    EXPECT_EQ(consulta("select count(*) from mov_atualiza_kit"), std::vector<std::string>{"0"});
+    EXPECT_FALSE(fs::exists(ftp.path("Vendedores/Kit2/RemessaCentral/DATATRANSFER.Zip")));
+}
+
+} // namespace
+#endif
