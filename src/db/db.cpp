@@ -560,6 +560,11 @@ struct Statement::Impl {
         }
     }
 
+    bool isNull(std::size_t i) const {
+        if (!rowValid) throw Error("No current record for fetch operation", -508);
+        return *reinterpret_cast<const short*>(out.buffer.data() + out.fields[i].nullOffset) != 0;
+    }
+
     Value read(std::size_t i) const {
         if (!rowValid) throw Error("No current record for fetch operation", -508);
         const Field& f = out.fields[i];
@@ -666,6 +671,16 @@ long Statement::execute() {
         open();
         return 0;
     }
+    run();
+    return call([&](ThrowStatusWrapper* st) { return static_cast<long>(I.stmt->getAffectedRecords(st)); });
+}
+
+void Statement::run() {
+    auto& I = *impl_;
+    if (I.type == isc_info_sql_stmt_select || I.type == isc_info_sql_stmt_select_for_upd) {
+        open();
+        return;
+    }
     I.closeCursor();
     I.ensurePrepared();
     I.tx->start();
@@ -677,7 +692,6 @@ long Statement::execute() {
                         hasOut ? I.out.buffer.data() : nullptr);
     });
     I.rowValid = hasOut;
-    return call([&](ThrowStatusWrapper* st) { return static_cast<long>(I.stmt->getAffectedRecords(st)); });
 }
 
 void Statement::open() {
@@ -719,11 +733,30 @@ Value Statement::field(const std::string& name) const {
 
 Value Statement::field(int i) const { return impl_->read(static_cast<std::size_t>(i)); }
 
+bool Statement::isNull(const std::string& name) const {
+    const int i = fieldIndex(name);
+    if (i < 0) throw Error("Field " + upper(name) + " not found", -206);
+    return impl_->isNull(static_cast<std::size_t>(i));
+}
+
 std::vector<Statement::Column> Statement::columns() const {
     std::vector<Column> cols;
     for (const auto& f : impl_->out.fields)
         cols.push_back(Column{f.name, static_cast<int>(f.type), f.subType, f.scale, f.length});
     return cols;
+}
+
+// A WIN1252 or UTF8 text of up to 8191 characters fits the longest VARCHAR a UTF8 connection delivers
+// (32765 bytes); a longer one stays out of the inline column and is read from the blob.
+std::string inlineText(const std::string& blobColumn, const std::string& alias) {
+    return "cast(iif(char_length(" + blobColumn + ") <= 8191, " + blobColumn +
+           ", null) as varchar(8191)) as " + alias;
+}
+
+Value inlinedText(const Statement& q, const std::string& blobColumn, const std::string& inlineColumn) {
+    if (!q.isNull(inlineColumn)) return q.field(inlineColumn);
+    if (q.isNull(blobColumn)) return Value();
+    return q.field(blobColumn);
 }
 
 Value scalar(Transaction& t, const std::string& sql, const std::vector<std::pair<std::string, Value>>& params) {

@@ -115,6 +115,9 @@ public:
     // Executes a statement that returns no cursor. Returns the number of rows affected (insert,
     // update, delete) or 0. For EXECUTE PROCEDURE the output row is readable afterwards.
     long execute();
+    // The same without asking the engine how many rows were affected: through a server that question
+    // is a round trip of its own, as long as the execute itself. For the inserts of the bulk copies.
+    void run();
 
     // Opens the cursor (closing a previous one). `fetch` moves to the next row.
     void open();
@@ -129,7 +132,7 @@ public:
     bool hasField(const std::string& name) const { return fieldIndex(name) >= 0; }
     Value field(const std::string& name) const;    // throws Error when absent
     Value field(int i) const;
-    bool isNull(const std::string& name) const { return field(name).isNull(); }
+    bool isNull(const std::string& name) const; // without reading a blob's content
     std::int64_t asInt(const std::string& name) const { return field(name).asInt(); }
     Decimal asDecimal(const std::string& name) const { return field(name).asDecimal(); }
     std::string asText(const std::string& name) const { return field(name).asText(); }
@@ -151,6 +154,13 @@ public:
 private:
     std::unique_ptr<Impl> impl_;
 };
+
+// Text blobs read through a server cost round trips of their own, per value. A query can carry a text
+// blob column also as VARCHAR, when its value is short enough for one: `inlineText("T.X", "X_TEXTO")`
+// is the select-list item, and `inlinedText(q, "X", "X_TEXTO")` reads the value back, from the inline
+// column when it holds it and from the blob otherwise (null stays null). Either way the text is the same.
+std::string inlineText(const std::string& blobColumn, const std::string& alias);
+Value inlinedText(const Statement& q, const std::string& blobColumn, const std::string& inlineColumn);
 
 // Convenience: the first row's first field of a query, or null when there is no row.
 Value scalar(Transaction& t, const std::string& sql, const std::vector<std::pair<std::string, Value>>& params = {});

@@ -328,7 +328,7 @@ struct AtualizacaoInicial::Execucao {
     bool bancoPreenchido() {
         mostraAguarde(true);
         for (const char* t : kTabelasEsvaziadas) {
-            db::Statement(*transfer, std::string("delete from ") + t).execute();
+            db::Statement(*transfer, std::string("delete from ") + t).run();
             transfer->commitRetaining();
         }
         ui.progressPosition(0, kProgressoMaximo);

@@ -3,6 +3,10 @@
 #include "kitprep/value_forms.h"
 
 #include <optional>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace kitprep {
 
@@ -12,16 +16,15 @@ const char* const kPessoaInteger[] = {
     "ID_PESSOA",        "ID_TP_FRETE",       "ID_VENDEDOR",     "ID_PLANO_PAGTO",   "ID_TP_COBRANCA",
     "ID_MOTIVO_FINANC", "ID_TRANSPORTADORA", "ID_ST_CREDITO",   "ID_CONTA",         "ID_TP_PAGTO",
     "ID_NAT_OPERACAO",  "ID_EMPRESA",        "ID_REGIAO_VENDA", "ID_REGIAO_VENDA2", "ID_TABELA_PRECO"};
-const char* const kPessoaText[] = {"NM_PESSOA",           "NM_PESQUISA",
-                                   "NO_CNPJ_CPF",         "NO_IE_RG",
-                                   "CT_TRIBUTACAO_IPI",   "CT_TRIBUTACAO_ICMS",
-                                   "CT_CATEGORIA",        "CD_PESSOA",
-                                   "TP_PESSOA",           "TX_RESTRICAO",
-                                   "TX_OBS_PESSOA",       "NO_INSC_MUNICIPAL",
-                                   "CD_PRODUTOR",         "DS_INSCRICAO_MUNICIPAL",
-                                   "DS_PLACA_VEICULO",    "DS_UF_PLACA",
-                                   "NM_WEB_SITE",         "CD_OP_PRECO_PRODUTO",
-                                   "CT_CONTRIBUINTE_ICMS"};
+const char* const kPessoaText[] = {
+    "NM_PESSOA",           "NM_PESQUISA",        "NO_CNPJ_CPF",  "NO_IE_RG",
+    "CT_TRIBUTACAO_IPI",   "CT_TRIBUTACAO_ICMS", "CT_CATEGORIA", "CD_PESSOA",
+    "TP_PESSOA",           "NO_INSC_MUNICIPAL",  "CD_PRODUTOR",  "DS_INSCRICAO_MUNICIPAL",
+    "DS_PLACA_VEICULO",    "DS_UF_PLACA",        "NM_WEB_SITE",  "CD_OP_PRECO_PRODUTO",
+    "CT_CONTRIBUINTE_ICMS"};
+// The text blobs, read from their inline columns (db::inlineText) where the text fits one.
+const char* const kPessoaTextBlob[][2] = {{"TX_RESTRICAO", "TX_RESTRICAO_TEXTO"},
+                                          {"TX_OBS_PESSOA", "TX_OBS_PESSOA_TEXTO"}};
 const char* const kPessoaNumber[] = {"PO_ALIQUOTA_IR", "PO_ALIQUOTA_CSLL", "PO_ALIQUOTA_SIMPLES"};
 
 const char* const kInsertPessoa =
@@ -61,6 +64,61 @@ void setAll(db::Statement& target, const db::Statement& source, const char* cons
         target.set(c, form(source.field(c)));
 }
 
+// The contact or address rows of many persons, read with one query joining them to their persons: each
+// person's rows in their values for the insert (integer columns, then text columns). The join reaches
+// each person's rows as the per-person query does, through the index on ID_PESSOA, so they come in the
+// same order (the order of the records).
+class RowsByPerson {
+public:
+    RowsByPerson(std::span<const char* const> integers, std::span<const char* const> texts)
+        : integers_(integers), texts_(texts) {}
+
+    void load(db::Statement& q) {
+        q.open();
+        while (q.fetch()) {
+            std::vector<db::Value> row;
+            row.reserve(integers_.size() + texts_.size());
+            for (const char* c : integers_)
+                row.push_back(asInteger(q.field(c)));
+            for (const char* c : texts_)
+                row.push_back(asText(q.field(c)));
+            rows_[static_cast<int>(q.asInt("ID_PESSOA"))].push_back(std::move(row));
+        }
+        q.close();
+    }
+
+    // Writes the person's rows through the insert and forgets them.
+    void insert(int idPessoa, db::Statement& insert) {
+        const auto it = rows_.find(idPessoa);
+        if (it == rows_.end()) return;
+        for (const auto& row : it->second) {
+            std::size_t i = 0;
+            for (const char* c : integers_)
+                insert.set(c, row[i++]);
+            for (const char* c : texts_)
+                insert.set(c, row[i++]);
+            insert.run();
+        }
+        rows_.erase(it);
+    }
+
+private:
+    std::span<const char* const> integers_, texts_;
+    std::unordered_map<int, std::vector<std::vector<db::Value>>> rows_;
+};
+
+std::string textosEmLinha() {
+    std::string items;
+    for (const auto& [blob, inline_] : kPessoaTextBlob)
+        items += (items.empty() ? "" : ", ") + db::inlineText(std::string("cp.") + blob, inline_);
+    return items;
+}
+
+// The region's active customers, the persons of mode "S".
+constexpr const char* kClientesDaRegiao =
+    " cp.ct_cliente = 'S' and cp.st_ativo_inativo = 'S'"
+    " and ((cp.id_regiao_venda = :id_regiao_venda) or (cp.id_regiao_venda2 = :id_regiao_venda))";
+
 } // namespace
 
 struct PersonCopier::Impl {
@@ -72,6 +130,10 @@ struct PersonCopier::Impl {
     db::Statement contatos, insertContato;
     db::Statement enderecos, insertEndereco;
     std::optional<db::Statement> pessoaNoTransfer; // prepared on first use
+    // While mode "S" runs: the contacts and addresses of all its persons, read beforehand with one
+    // query each instead of two queries per person, which through a server cost round trips each.
+    std::optional<RowsByPerson> contatosLidos;
+    std::optional<RowsByPerson> enderecosLidos;
 
     Impl(db::Transaction& c, db::Transaction& t, const Parametros& p)
         : central(c), transfer(t), par(p), prices(c, t), insertPessoa(t, kInsertPessoa),
@@ -97,6 +159,8 @@ struct PersonCopier::Impl {
                       const std::string& ctCliente) {
         setAll(insertPessoa, src, kPessoaInteger, asInteger);
         setAll(insertPessoa, src, kPessoaText, asText);
+        for (const auto& [blob, inline_] : kPessoaTextBlob)
+            insertPessoa.set(blob, asText(db::inlinedText(src, blob, inline_)));
         setAll(insertPessoa, src, kPessoaNumber, asNumber);
         if (regras) {
             // A customer registered under another company (C differs from A) that buys on invoice
@@ -117,7 +181,7 @@ struct PersonCopier::Impl {
             }
         }
         insertPessoa.set("CT_CLIENTE", ctCliente);
-        insertPessoa.execute();
+        insertPessoa.run();
 
         const db::Value tabela = src.field("ID_TABELA_PRECO");
         prices.copy(tabela.isNull() ? std::nullopt : std::optional<int>(static_cast<int>(tabela.asInt())));
@@ -128,26 +192,36 @@ struct PersonCopier::Impl {
 
     void copy(const SelecaoPessoas& sel) {
         std::optional<db::Statement> q;
+        // The contacts and addresses read beforehand serve this copy only.
+        struct Forget {
+            Impl& i;
+            ~Forget() {
+                i.contatosLidos.reset();
+                i.enderecosLidos.reset();
+            }
+        } forget{*this};
         if (sel.modo == kModoVendedor) {
             // The three persons in key order, each once.
             q.emplace(central,
-                      "select * from CAD_PESSOA cp where cp.id_pessoa in (:vendedor, :empresa, :clienteNovo)"
-                      " order by cp.id_pessoa");
+                      "select cp.*, " + textosEmLinha() +
+                          " from CAD_PESSOA cp where cp.id_pessoa in (:vendedor, :empresa, :clienteNovo)"
+                          " order by cp.id_pessoa");
             q->set("vendedor", sel.idVendedor)
                 .set("empresa", sel.idEmpresa)
                 .set("clienteNovo", sel.idEmpresaClienteNovo);
         } else if (sel.modo == kModoTitular) {
-            q.emplace(central, "select * from CAD_PESSOA cp  where id_pessoa = :id");
+            q.emplace(central,
+                      "select cp.*, " + textosEmLinha() + " from CAD_PESSOA cp  where id_pessoa = :id");
             q->set("id", sel.idPessoa);
         } else {
             // The CNPJ of each customer's company comes with the customer instead of one lookup each.
-            q.emplace(
-                central,
-                " select cp.*, emp.NO_CNPJ_CPF as CNPJ_EMPRESA_CLIENTE from CAD_PESSOA cp"
-                " left join CAD_PESSOA emp on emp.id_pessoa = coalesce(cp.id_empresa, 0)"
-                " where cp.ct_cliente = 'S' and cp.st_ativo_inativo = 'S'"
-                " and ((cp.id_regiao_venda = :id_regiao_venda) or (cp.id_regiao_venda2 = :id_regiao_venda))");
+            q.emplace(central, " select cp.*, emp.NO_CNPJ_CPF as CNPJ_EMPRESA_CLIENTE, " + textosEmLinha() +
+                                   " from CAD_PESSOA cp"
+                                   " left join CAD_PESSOA emp on emp.id_pessoa = coalesce(cp.id_empresa, 0)"
+                                   " where" +
+                                   kClientesDaRegiao);
             q->set("id_regiao_venda", sel.idRegiao);
+            readContactsAndAddresses(sel.idRegiao);
         }
         const bool clientes = sel.modo == kModoClientes;
         q->open();
@@ -155,24 +229,50 @@ struct PersonCopier::Impl {
             insertPerson(*q, sel, clientes, clientes ? "S" : "N");
     }
 
+    void readContactsAndAddresses(int idRegiao) {
+        db::Statement c(central,
+                        std::string(" select ct.ID_CONTATO_PESSOA,ct.ID_PESSOA,ct.NO_FONE,ct.NM_CONTATO,"
+                                    "ct.ST_FONE_PRINCIPAL,ct.ST_CONTATO_COBRANCA,ct.ST_CONTATO_COMERCIAL,"
+                                    "ct.ST_FAX_PRINCIPAL,ct.NM_E_MAIL"
+                                    " from CAD_PESSOA cp"
+                                    " inner join CAD_CONTATO_PESSOA ct on ct.id_pessoa = cp.id_pessoa"
+                                    " where") +
+                            kClientesDaRegiao);
+        c.set("id_regiao_venda", idRegiao);
+        contatosLidos.emplace(kContatoInteger, kContatoText);
+        contatosLidos->load(c);
+        db::Statement e(central, std::string(" select en.ID_END_PESSOA,en.ID_PESSOA,en.ID_CIDADE,en.NO_CEP,"
+                                             "en.NM_LOGRADOURO,en.DS_NUMERO,en.DS_COMPLEMENTO,en.NM_BAIRRO,"
+                                             "en.ST_FATURA,en.ST_ENTREGA,en.ST_COBRANCA"
+                                             " from CAD_PESSOA cp"
+                                             " inner join CAD_END_PESSOA en on en.id_pessoa = cp.id_pessoa"
+                                             " where") +
+                                     kClientesDaRegiao);
+        e.set("id_regiao_venda", idRegiao);
+        enderecosLidos.emplace(kEnderecoInteger, kEnderecoText);
+        enderecosLidos->load(e);
+    }
+
     void copyContacts(int idPessoa) {
+        if (contatosLidos) return contatosLidos->insert(idPessoa, insertContato);
         contatos.set("id", idPessoa);
         contatos.open();
         while (contatos.fetch()) {
             setAll(insertContato, contatos, kContatoInteger, asInteger);
             setAll(insertContato, contatos, kContatoText, asText);
-            insertContato.execute();
+            insertContato.run();
         }
         contatos.close();
     }
 
     void copyAddresses(int idPessoa) {
+        if (enderecosLidos) return enderecosLidos->insert(idPessoa, insertEndereco);
         enderecos.set("id", idPessoa);
         enderecos.open();
         while (enderecos.fetch()) {
             setAll(insertEndereco, enderecos, kEnderecoInteger, asInteger);
             setAll(insertEndereco, enderecos, kEnderecoText, asText);
-            insertEndereco.execute();
+            insertEndereco.run();
         }
         enderecos.close();
     }
@@ -249,10 +349,12 @@ const char* const kFinanceiroKey[] = {"ID_FINANCEIRO",
                                       "NO_EDI_DIAS_INSTRUCAO_2",
                                       "ID_SITUACAO_COBRANCA",
                                       "ID_ATUALIZA_KIT"};
-const char* const kFinanceiroText[] = {
-    "NO_DOCUMENTO",        "DS_HISTORICO", "NO_DOC_COBRANCA",    "DS_EDI_INSTRUCOES_COBRANCA",
-    "CD_AGENCIA_CEDENTE",  "CD_BARRAS",    "DS_LINHA_DIGITAVEL", "CD_EDI_ESPECIE_TITULO",
-    "CD_EDI_IDENTIFICACAO"};
+const char* const kFinanceiroText[] = {"NO_DOCUMENTO",          "DS_HISTORICO",        "NO_DOC_COBRANCA",
+                                       "CD_AGENCIA_CEDENTE",    "CD_BARRAS",           "DS_LINHA_DIGITAVEL",
+                                       "CD_EDI_ESPECIE_TITULO", "CD_EDI_IDENTIFICACAO"};
+// A text blob, read from its inline column where the text fits one.
+constexpr const char* kFinanceiroTextBlob = "DS_EDI_INSTRUCOES_COBRANCA";
+constexpr const char* kFinanceiroTextBlobInline = "DS_EDI_INSTRUCOES_COB_TEXTO";
 const char* const kFinanceiroDate[] = {"DT_EMISSAO", "DT_VENCTO", "DT_BAIXA"};
 const char* const kFinanceiroAmount[] = {"VL_DOCUMENTO",
                                          "VL_BAIXA",
@@ -283,15 +385,17 @@ db::Value asAmount(const db::Value& v) {
 } // namespace
 
 int PcCopiaFinanceiroPendente(db::Transaction& central, int idRegiao, db::Transaction& transfer) {
-    db::Statement q(central,
-                    " select f.* from mov_financeiro f"
-                    " inner join cad_pessoa c on c.id_pessoa = f.id_pessoa"
-                    " where f.dt_baixa is null"
-                    " and f.dt_vencto < (current_date + (select coalesce(p.qt_dias_atraso_bloq_cred,0) from "
-                    "tab_parametro p))"
-                    " and f.id_tp_mov_financ in (2,4,6)"
-                    " and c.id_st_credito = 3"
-                    " and ((c.id_regiao_venda = :idRegiao) or (c.id_regiao_venda2=:idRegiao))");
+    db::Statement q(
+        central, " select f.*, " +
+                     db::inlineText(std::string("f.") + kFinanceiroTextBlob, kFinanceiroTextBlobInline) +
+                     " from mov_financeiro f"
+                     " inner join cad_pessoa c on c.id_pessoa = f.id_pessoa"
+                     " where f.dt_baixa is null"
+                     " and f.dt_vencto < (current_date + (select coalesce(p.qt_dias_atraso_bloq_cred,0) from "
+                     "tab_parametro p))"
+                     " and f.id_tp_mov_financ in (2,4,6)"
+                     " and c.id_st_credito = 3"
+                     " and ((c.id_regiao_venda = :idRegiao) or (c.id_regiao_venda2=:idRegiao))");
     q.set("idRegiao", idRegiao);
     db::Statement ins(
         transfer,
@@ -325,10 +429,12 @@ int PcCopiaFinanceiroPendente(db::Transaction& central, int idRegiao, db::Transa
     while (q.fetch()) {
         setAll(ins, q, kFinanceiroKey, asIs);
         setAll(ins, q, kFinanceiroText, asText);
+        ins.set(kFinanceiroTextBlob,
+                asText(db::inlinedText(q, kFinanceiroTextBlob, kFinanceiroTextBlobInline)));
         setAll(ins, q, kFinanceiroDate, asIs);
         setAll(ins, q, kFinanceiroAmount, asAmount);
         ins.set("ID_FINANCEIRO_CENTRAL", q.field("ID_FINANCEIRO"));
-        ins.execute();
+        ins.run();
         ++rows;
     }
     if (rows > 0) transfer.commitRetaining();

@@ -35,7 +35,7 @@ int PriceTableCopier::copy(std::optional<int> idTabelaPreco) {
     while (source_.fetch()) {
         for (const char* c : {"ID_PRECO_TABELA", "ID_TABELA_PRECO", "ID_PRODUTO", "VL_PRECO"})
             insert_.set(c, source_.field(c));
-        insert_.execute();
+        insert_.run();
         ++rows;
     }
     source_.close();

@@ -213,7 +213,7 @@ int copyRows(db::Statement& source, db::Statement& insert, const std::vector<std
         for (const auto& [c, form] : forms)
             insert.set(c, form(source.field(c)));
         if (beforeInsert) beforeInsert(source, insert);
-        insert.execute();
+        insert.run();
         if (afterInsert) afterInsert(source);
         ++rows;
     }
@@ -414,20 +414,25 @@ int copyGroupRules(db::Transaction& central, db::Transaction& transfer, app::Int
 int copySellerMail(db::Transaction& central, db::Transaction& transfer, int idUsuarioVendedor,
                    int idAtualizaKit, app::Interaction& ui, int pauseMs) {
     ui.busy(true);
-    const std::vector<std::string> columns{
-        "ID_COMUNICACAO", "DT_COMUNICACAO", "HO_COMUNICACAO", "ID_REMETENTE", "ID_DESTINATARIO",
-        "DS_ASSUNTO",     "DS_COMUNICACAO", "DT_RECEB",       "HO_RECEB",     "DH_TRANSMISSAO"};
-    db::Statement source(central, " select * from SIS_COMUNICACAO WHERE DT_RECEB IS NULL "
-                                  " and id_destinatario = :idUsuario");
+    const std::vector<std::string> all{"ID_COMUNICACAO",  "DT_COMUNICACAO", "HO_COMUNICACAO",  "ID_REMETENTE",
+                                       "ID_DESTINATARIO", "DS_ASSUNTO",     "DS_COMUNICACAO",  "DT_RECEB",
+                                       "HO_RECEB",        "DH_TRANSMISSAO", "ID_ATUALIZA_KIT", "ID_CENTRAL"};
+    const std::vector<std::string> asTheyAre{"ID_COMUNICACAO", "DT_COMUNICACAO",  "HO_COMUNICACAO",
+                                             "ID_REMETENTE",   "ID_DESTINATARIO", "DS_ASSUNTO",
+                                             "DT_RECEB",       "HO_RECEB",        "DH_TRANSMISSAO"};
+    // The message text comes inline where it fits a VARCHAR, instead of one blob read per message.
+    db::Statement source(central, " select s.*, " +
+                                      db::inlineText("s.DS_COMUNICACAO", "DS_COMUNICACAO_TEXTO") +
+                                      " from SIS_COMUNICACAO s WHERE DT_RECEB IS NULL "
+                                      " and id_destinatario = :idUsuario");
     source.set("idUsuario", idUsuarioVendedor);
-    std::vector<std::string> all = columns;
-    all.push_back("ID_ATUALIZA_KIT");
-    all.push_back("ID_CENTRAL");
     db::Statement insert(transfer, insertSql("SIS_COMUNICACAO", all));
-    const int rows = copyRows(source, insert, columns, {}, [&](const db::Statement& src, db::Statement& ins) {
-        ins.set("ID_CENTRAL", src.field("ID_COMUNICACAO"));
-        ins.set("ID_ATUALIZA_KIT", idAtualizaKit);
-    });
+    const int rows =
+        copyRows(source, insert, asTheyAre, {}, [&](const db::Statement& src, db::Statement& ins) {
+            ins.set("DS_COMUNICACAO", db::inlinedText(src, "DS_COMUNICACAO", "DS_COMUNICACAO_TEXTO"));
+            ins.set("ID_CENTRAL", src.field("ID_COMUNICACAO"));
+            ins.set("ID_ATUALIZA_KIT", idAtualizaKit);
+        });
     finishStep(transfer, rows, "Correio Interno OK", ui, pauseMs);
     return rows;
 }

@@ -80,6 +80,55 @@ TEST_F(DbTest, StoresAccentsAsWin1252) {
     EXPECT_EQ(len.asInt("L"), 3); // one byte a letter in the database's own character set
 }
 
+TEST_F(DbTest, RunWritesAsExecuteDoes) {
+    db::Transaction tx(conn);
+    db::Statement ins(tx, "insert into T (ID, NOME) values (:id, :nome)");
+    ins.set("id", 1).set("nome", "um").run();
+    ins.set("id", 2).set("nome", "dois").run();
+    EXPECT_EQ(db::scalar(tx, "select list(NOME, ',') from (select NOME from T order by ID)").asText(),
+              "um,dois");
+    EXPECT_THROW(ins.set("id", 1).run(), db::Error); // the duplicate key still fails at once
+}
+
+TEST_F(DbTest, InlineTextGivesTheBlobsTextWhateverItsLength) {
+    const std::string accents = "Visitar às terças-feiras, D'Ávila\r\nReceber no caixa.";
+    const std::string limit(8191, 'a'), longer = std::string(8191, 'b') + "ç";
+    {
+        db::Transaction tx(conn);
+        db::Statement ins(tx, "insert into T (ID, TX) values (:id, :tx)");
+        int id = 0;
+        for (const db::Value& v :
+             {db::Value(accents), db::Value(limit), db::Value(longer), db::Value(), db::Value("")})
+            ins.set("id", ++id).set("tx", v).run();
+        tx.commit();
+    }
+    db::Transaction rd(conn);
+    db::Statement q(rd,
+                    "select t.ID, t.TX, " + db::inlineText("t.TX", "TX_TEXTO") + " from T t order by t.ID");
+    q.open();
+    std::vector<db::Value> read, inlined;
+    while (q.fetch()) {
+        read.push_back(q.field("TX"));
+        inlined.push_back(db::inlinedText(q, "TX", "TX_TEXTO"));
+        if (q.asInt("ID") == 2) {
+            EXPECT_FALSE(q.isNull("TX_TEXTO"));
+        } else if (q.asInt("ID") == 3) {
+            EXPECT_TRUE(q.isNull("TX_TEXTO")); // too long: read from the blob
+        }
+    }
+    ASSERT_EQ(inlined.size(), 5u);
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        EXPECT_EQ(inlined[i].isNull(), read[i].isNull()) << i;
+        if (!read[i].isNull()) {
+            EXPECT_EQ(inlined[i].asText(), read[i].asText()) << i;
+        }
+    }
+    EXPECT_EQ(inlined[0].asText(), accents);
+    EXPECT_EQ(inlined[2].asText(), longer);
+    EXPECT_TRUE(inlined[3].isNull());
+    EXPECT_EQ(inlined[4].asText(), "");
+}
+
 TEST_F(DbTest, RepeatedNamedParameterAndPreparedReuse) {
     db::Transaction tx(conn);
     db::Statement ins(tx, "insert into T (ID, NOME) values (:id, :nome)");

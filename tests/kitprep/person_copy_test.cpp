@@ -77,6 +77,41 @@ TEST_F(KitprepTest, APersonArrivesWithItsFormsContactsAddressesAndPriceTable) {
     EXPECT_EQ(committed("select id_tabela_preco, id_produto from tab_preco_tabela"), Lines{"1|1"});
 }
 
+TEST_F(KitprepTest, EachCustomerGetsItsOwnContactsInRecordOrderAndItsWholeNotes) {
+    seedBase();
+    addCustomer(1001, {}, false);
+    // Keys out of person order: each person's rows still arrive in the order of its records.
+    for (const auto& [id, pessoa] : {std::pair{7, 1001}, {5, 1000}, {9, 1001}, {2, 1000}})
+        insertRow(
+            *central, "CAD_CONTATO_PESSOA",
+            {{"ID_CONTATO_PESSOA", id}, {"ID_PESSOA", pessoa}, {"NM_CONTATO", "C" + std::to_string(id)}});
+    addAddress(20, 1001, "S", "S");
+    addAddress(11, 1001, "N", "N");
+    // A note too long to come inline is read from its blob; a short one comes inline.
+    std::string longa;
+    while (longa.size() < 12000)
+        longa += "Entregar às terças, falar com D'Ávila. ";
+    insertRow(*central, "CAD_PESSOA",
+              {{"ID_PESSOA", 1002},
+               {"CD_PESSOA", "C1002"},
+               {"CT_CLIENTE", "S"},
+               {"ST_ATIVO_INATIVO", "S"},
+               {"ID_REGIAO_VENDA", base::regiao},
+               {"ID_EMPRESA", base::empresa},
+               {"ID_NAT_OPERACAO", base::natNf},
+               {"TX_OBS_PESSOA", longa},
+               {"TX_RESTRICAO", "Só à vista"}});
+
+    PcCopiaPessoas(*central, *transfer, PcIdConfGerais(*central), regionCustomers());
+
+    EXPECT_EQ(committed("select id_contato_pessoa, id_pessoa from cad_contato_pessoa order by rdb$db_key"),
+              (Lines{"5|1000", "2|1000", "7|1001", "9|1001"}));
+    EXPECT_EQ(committed("select id_end_pessoa, id_pessoa from cad_end_pessoa order by rdb$db_key"),
+              (Lines{"10000|1000", "20|1001", "11|1001"}));
+    EXPECT_EQ(committed("select tx_obs_pessoa, tx_restricao from cad_pessoa where id_pessoa = 1002"),
+              Lines{longa + "|Só à vista"});
+}
+
 TEST_F(KitprepTest, TheSellerAndTheCompaniesAreNotCustomers) {
     seedBase();
     SelecaoPessoas v;
