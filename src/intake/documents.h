@@ -1,0 +1,45 @@
+#pragma once
+// Sales documents of a received transfer database: the duplicate check, the company's card settings,
+// the price option copy, the header and the items, the customer note merge.
+
+#include "intake/import_context.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace intake {
+
+class DocumentImport {
+public:
+    // Prepares its statements on both databases once per file.
+    explicit DocumentImport(ImportLinks links);
+    ~DocumentImport();
+    DocumentImport(const DocumentImport&) = delete;
+    DocumentImport& operator=(const DocumentImport&) = delete;
+
+    // The kit's documents to import: numbered and above 0, in the order of their kit keys.
+    std::vector<KitRow> documentos();
+
+    // The duplicate check: the central key of the same document (number, series, total, trip of the file)
+    // when it is already imported.
+    std::optional<int> documentoImportado(const KitRow& doc);
+    // The company card settings of the document's company (errors reach the caller).
+    void carregaConfiguracaoCartao(int idEmpresa);
+    // The price option copy for the document's customer; commits the central transaction, retaining
+    // (errors reach the caller).
+    void copiaOpcaoPreco(int idCliente);
+    // Header import: sets ctx.itidNf. Failures are shown and clear ctx.itKitFinalizado.
+    void Pc_InsertMovNfComercio(const KitRow& doc);
+    // Items import and the customer note merge. Failures are shown and clear ctx.itKitFinalizado.
+    void Pc_InsertMovNfComercioItens(const KitRow& doc);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// The customer note merged with a document's note around the "#" block.
+std::string FRetiraTexto(const std::string& notaCliente, const std::string& notaDocumento);
+
+} // namespace intake
