@@ -53,6 +53,13 @@ std::string FcPastaAnterior(const std::string& path, char sep) {
     return path.substr(0, prev + 1);
 }
 
+std::string pastaUpdate(const std::string& dbSettingsFile, char sep) {
+    const std::string parent = FcPastaAnterior(dbSettingsFile, sep);
+    if (!parent.empty()) return parent + "Update";
+    const auto last = dbSettingsFile.find_last_of(sep);
+    return (last == std::string::npos ? std::string() : dbSettingsFile.substr(0, last + 1)) + "Update";
+}
+
 std::string connectionString(const std::string& servidor, const std::string& path, const std::string& name) {
     if (!servidor.empty()) return servidor + ":" + path + name;
     return path + name;

@@ -9,6 +9,11 @@ namespace app {
 // Parent-folder rule: cut after the second-to-last separator, which stays. Fewer than two: "".
 std::string FcPastaAnterior(const std::string& path, char sep);
 
+// The update folder beside the ERP installation: the database settings file's path up to its
+// second-to-last separator + "Update". For a file with fewer than two separators in its path (directly in
+// a root folder), the folder of that file + "Update".
+std::string pastaUpdate(const std::string& dbSettingsFile, char sep);
+
 // Connection string of the central database: "servidor:" + path + name, or path + name when the server
 // is empty.
 std::string connectionString(const std::string& servidor, const std::string& path, const std::string& name);

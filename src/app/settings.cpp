@@ -20,6 +20,8 @@ Settings Settings::read(const std::string& settingsFile) {
     if (s.senhadb.empty()) s.senhadb = kDefaultDbPassword;
     s.pastarede = ini.read("Database", "pastarede");
     s.pausams = ini.readInt("Database", "pausams", 0);
+    s.esperarecepcao = ini.readInt("Database", "esperarecepcao", 15);
+    if (s.esperarecepcao <= 0) s.esperarecepcao = 15;
     return s;
 }
 

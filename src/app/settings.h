@@ -14,6 +14,8 @@ struct Settings {
     std::string senhadb;     // database password; "plumbtide" when the key is absent or empty
     std::string pastarede;   // local mount of a remote server's transfer area (optional)
     int pausams = 0;         // pause after progress texts, in milliseconds
+    // How long the daily update lets the receive program run before it ends it, in minutes.
+    int esperarecepcao = 15;
 
     static Settings read(const std::string& settingsFile);
 };

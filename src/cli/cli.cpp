@@ -155,6 +155,7 @@ void registerBaseCommands() {
     registerTransportCommands();
     registerInitialUpdateCommands();
     registerNumberingCommands();
+    registerDailyUpdateCommands();
 }
 
 } // namespace cli

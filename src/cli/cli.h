@@ -39,5 +39,7 @@ void registerTransportCommands();
 void registerInitialUpdateCommands();
 // The numbering consistency check (check-numbering).
 void registerNumberingCommands();
+// The daily update (daily-update).
+void registerDailyUpdateCommands();
 
 } // namespace cli

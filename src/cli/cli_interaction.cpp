@@ -44,4 +44,8 @@ void CliInteraction::status(const std::string&) {}
 void CliInteraction::openTextFile(const std::string& path) { err_ << "arquivo: " << path << '\n'; }
 void CliInteraction::openFolder(const std::string& path) { err_ << "pasta: " << path << '\n'; }
 
+void ProgressInteraction::progressText(const std::string& text) {
+    if (!text.empty()) out_ << text << '\n' << std::flush;
+}
+
 } // namespace cli

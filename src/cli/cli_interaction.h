@@ -4,6 +4,7 @@
 #include "app/interaction.h"
 
 #include <iosfwd>
+#include <string>
 
 namespace cli {
 
@@ -28,6 +29,16 @@ private:
     std::ostream& err_;
     bool quiet_;
     int errors_ = 0;
+};
+
+// For the commands that show their progress: progress texts go to stdout.
+class ProgressInteraction : public CliInteraction {
+public:
+    ProgressInteraction(std::ostream& out, std::ostream& err) : CliInteraction(err), out_(out) {}
+    void progressText(const std::string& text) override;
+
+private:
+    std::ostream& out_;
 };
 
 } // namespace cli

@@ -4,6 +4,7 @@
 #include "app/paths.h"
 #include "cli/cli.h"
 #include "cli/cli_interaction.h"
+#include "cli/options.h"
 #include "forms/config_gerais.h"
 #include "kitprep/initial_update.h"
 #include "platform/platform.h"
@@ -16,49 +17,12 @@ namespace cli {
 
 namespace {
 
-// The command line's conversation for this command: progress texts go to stdout.
-class PrepareKitInteraction : public CliInteraction {
-public:
-    PrepareKitInteraction(std::ostream& out, std::ostream& err) : CliInteraction(err), out_(out) {}
-    void progressText(const std::string& text) override {
-        if (!text.empty()) out_ << text << '\n' << std::flush;
-    }
-
-private:
-    std::ostream& out_;
-};
-
 constexpr const char* kUsage =
     "uso: corvana prepare-kit --empresa ID --vendedor ID [--ajudante ID] --regiao ID --kit N\n"
     "                         [--placa XXX9999] [--uf UF] --vencto dd/mm/aaaa\n"
     "                         --faixas-nf ID,ID --faixas-pedido ID,ID [--log PASTA]\n"
     "  sem --placa e --uf vale o veículo gravado no vendedor; as faixas livres: corvana free-ranges "
     "--empresa ID\n";
-
-// Options of the form --name value; false (after a message) for anything else.
-bool parseOptions(const std::vector<std::string>& args, const std::set<std::string>& known,
-                  std::map<std::string, std::string>& out, std::ostream& err) {
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a.rfind("--", 0) != 0 || !known.count(a.substr(2))) {
-            err << "opção desconhecida: " << a << '\n';
-            return false;
-        }
-        if (i + 1 >= args.size()) {
-            err << "falta o valor de " << a << '\n';
-            return false;
-        }
-        out[a.substr(2)] = args[++i];
-    }
-    return true;
-}
-
-bool parseKey(const std::string& text, int& out) {
-    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
-        return false;
-    out = std::stoi(text);
-    return true;
-}
 
 bool parseKeys(const std::string& text, std::vector<int>& out) {
     std::size_t start = 0;
@@ -163,7 +127,7 @@ int prepareKit(Context& c) {
     if (o.count("faixas-pedido") && !parseKeys(o["faixas-pedido"], pedidos))
         return usageError("faixas inválidas: " + o["faixas-pedido"]);
 
-    PrepareKitInteraction ui(c.out, c.err);
+    ProgressInteraction ui(c.out, c.err);
     kitprep::AmbienteAtualizacaoInicial amb;
     amb.validarConfGerais = [&] {
         const auto missing = forms::missingGeneralSetting(c.central.centralTx());

@@ -85,6 +85,7 @@ std::vector<unsigned char> buildDpb(const ConnectParams& p, bool create, const s
         b->insertString(st, isc_dpb_password, p.password.c_str());
         b->insertString(st, isc_dpb_lc_ctype, p.charset.c_str());
         b->insertInt(st, isc_dpb_sql_dialect, p.dialect);
+        if (!p.processName.empty()) b->insertString(st, isc_dpb_process_name, p.processName.c_str());
         if (create) {
             b->insertInt(st, isc_dpb_page_size, pageSize);
             b->insertString(st, isc_dpb_set_db_charset, dbCharset.c_str());

@@ -32,6 +32,7 @@ struct ConnectParams {
     std::string password; // never logged
     std::string charset = "UTF8";
     int dialect = 3;
+    std::string processName; // shown to the server's monitoring tables (MON$REMOTE_PROCESS) when set
 };
 
 class Transaction;
