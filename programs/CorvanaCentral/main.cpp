@@ -1,6 +1,7 @@
 // Corvana Central: the main window is created first (connections), then the start window logs the user
 // in, then the frame runs.
 #include "platform/platform.h"
+#include "ui/TfrmAtualizacaoDiaria.h"
 #include "ui/TfrmAtualizacaoInicial.h"
 #include "ui/TfrmInclusaoFaixaNf.h"
 #include "ui/TfrmLocalIni.h"
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
     if (!main.FormCreate()) return 1;
     ui::registerFaixasNumeracao(main);
     ui::registerAtualizacaoInicial(main);
+    ui::registerAtualizacaoDiaria(main);
 
     ui::TfrmSplash splash(central, gui);
     gui.setParent(&splash);

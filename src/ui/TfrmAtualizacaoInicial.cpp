@@ -136,45 +136,6 @@ private:
     kitprep::FaixaList& lista_;
 };
 
-// The window's side of the run: progress on its own label and bar, repainted as the run goes; messages,
-// questions, pauses and the cursor as the rest of the program shows them.
-class InteracaoAtualizacaoInicial : public app::Interaction {
-public:
-    InteracaoAtualizacaoInicial(app::Interaction& base, QLabel* texto, QProgressBar* barra)
-        : base_(base), texto_(texto), barra_(barra) {}
-
-    void message(app::MessageKind kind, const std::string& title, const std::string& text) override {
-        base_.message(kind, title, text);
-    }
-    bool askYesNo(const std::string& title, const std::string& text, bool defaultYes) override {
-        return base_.askYesNo(title, text, defaultYes);
-    }
-    app::Answer askYesNoCancel(const std::string& title, const std::string& text, app::Answer def) override {
-        return base_.askYesNoCancel(title, text, def);
-    }
-    void progressText(const std::string& text) override {
-        texto_->setText(qs(text));
-        texto_->show();
-        texto_->repaint();
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    }
-    void progressPosition(int position, int maximum) override {
-        barra_->setMaximum(maximum);
-        barra_->setValue(position);
-        barra_->repaint();
-    }
-    void status(const std::string& text) override { base_.status(text); }
-    void busy(bool on) override { base_.busy(on); }
-    void pause(int milliseconds) override { base_.pause(milliseconds); }
-    void openTextFile(const std::string& path) override { base_.openTextFile(path); }
-    void openFolder(const std::string& path) override { base_.openFolder(path); }
-
-private:
-    app::Interaction& base_;
-    QLabel* texto_;
-    QProgressBar* barra_;
-};
-
 TfrmAtualizacaoInicial::TfrmAtualizacaoInicial(TfrmMenuPrincipal& main, const std::string& pastaLog,
                                                QWidget* parent)
     : QDialog(parent), main_(main) {
@@ -186,7 +147,7 @@ TfrmAtualizacaoInicial::TfrmAtualizacaoInicial(TfrmMenuPrincipal& main, const st
     montaTela();
 
     interacao_ =
-        std::make_unique<InteracaoAtualizacaoInicial>(main.interaction(), lblProgresso_, pbProgresso_);
+        std::make_unique<InteracaoJanela>(main.interaction(), lblProgresso_, pbProgresso_);
     kitprep::AmbienteAtualizacaoInicial amb;
     amb.validarConfGerais = [&main] { return main.FcValidarConfGerais(); };
     amb.abrirJanelaFaixas = [&main] { main.comandoFaixasNumeracao(); };

@@ -24,7 +24,7 @@ namespace ui {
 
 class TfrmMenuPrincipal;
 class FaixasModel;
-class InteracaoAtualizacaoInicial;
+class InteracaoJanela;
 
 class TfrmAtualizacaoInicial : public QDialog {
     Q_OBJECT
@@ -84,7 +84,7 @@ private:
     kitprep::EntradaAtualizacaoInicial entrada() const;
 
     TfrmMenuPrincipal& main_;
-    std::unique_ptr<InteracaoAtualizacaoInicial> interacao_;
+    std::unique_ptr<InteracaoJanela> interacao_;
     std::unique_ptr<kitprep::AtualizacaoInicial> driver_;
     std::vector<kitprep::EmpresaEscolha> empresas_;
     bool executando_ = false;

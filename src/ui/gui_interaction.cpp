@@ -103,4 +103,19 @@ void GuiInteraction::openFolder(const std::string& path) {
     QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(qs(path)).absoluteFilePath()));
 }
 
+void InteracaoJanela::progressText(const std::string& text) {
+    if (!texto_) return;
+    texto_->setText(QString::fromStdString(text));
+    texto_->show();
+    texto_->repaint();
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void InteracaoJanela::progressPosition(int position, int maximum) {
+    if (!barra_) return;
+    barra_->setMaximum(maximum);
+    barra_->setValue(position);
+    barra_->repaint();
+}
+
 } // namespace ui

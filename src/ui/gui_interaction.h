@@ -37,6 +37,36 @@ private:
     int busyDepth_ = 0;
 };
 
+// A window's side of a run: progress on its own label (and bar, when it has one), repainted as the run
+// goes; messages, questions, pauses and the cursor as the rest of the program shows them.
+class InteracaoJanela : public app::Interaction {
+public:
+    InteracaoJanela(app::Interaction& base, QLabel* texto, QProgressBar* barra)
+        : base_(base), texto_(texto), barra_(barra) {}
+
+    void message(app::MessageKind kind, const std::string& title, const std::string& text) override {
+        base_.message(kind, title, text);
+    }
+    bool askYesNo(const std::string& title, const std::string& text, bool defaultYes) override {
+        return base_.askYesNo(title, text, defaultYes);
+    }
+    app::Answer askYesNoCancel(const std::string& title, const std::string& text, app::Answer def) override {
+        return base_.askYesNoCancel(title, text, def);
+    }
+    void progressText(const std::string& text) override;
+    void progressPosition(int position, int maximum) override;
+    void status(const std::string& text) override { base_.status(text); }
+    void busy(bool on) override { base_.busy(on); }
+    void pause(int milliseconds) override { base_.pause(milliseconds); }
+    void openTextFile(const std::string& path) override { base_.openTextFile(path); }
+    void openFolder(const std::string& path) override { base_.openFolder(path); }
+
+private:
+    app::Interaction& base_;
+    QPointer<QLabel> texto_;
+    QPointer<QProgressBar> barra_;
+};
+
 inline QString qs(const std::string& s) { return QString::fromStdString(s); }
 inline std::string ss(const QString& s) { return s.toStdString(); }
 
