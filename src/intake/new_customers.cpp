@@ -88,9 +88,10 @@ std::vector<std::string> pessoaColumns() {
 struct NewCustomers::Impl {
     ImportLinks l;
 
-    db::Statement tabela;     // transfer: rdb$relations
-    db::Statement kitCliente; // transfer: the new-customer row with its document
-    db::Statement empresaDe;  // central: the company a company person belongs to
+    db::Statement tabela; // transfer: rdb$relations
+    // Transfer: the new-customer row with its document; prepared once the table is known to exist.
+    std::optional<db::Statement> kitCliente;
+    db::Statement empresaDe; // central: the company a company person belongs to
     db::Inserter pessoa, contato, endereco, tarefa;
 
     std::optional<bool> temTabela;
@@ -102,10 +103,6 @@ struct NewCustomers::Impl {
 
     explicit Impl(ImportLinks links)
         : l(links), tabela(l.transfer, " select * from rdb$relations a  where a.rdb$relation_name = :nome"),
-          kitCliente(l.transfer, "select * from cad_cliente_novo c\n"
-                                 "inner join mov_nf_comercio m on m.id_nf_comercio = c.id_nf_comercio\n"
-                                 "--inner join tab_cidade cid on cid.id_cidade = c.id_cidade\n"
-                                 " where c.id_nf_comercio=:idNf"),
           empresaDe(l.central, " select id_empresa from cad_pessoa where id_pessoa = :id"),
           pessoa(l.central, "CAD_PESSOA", pessoaColumns()),
           contato(l.central, "CAD_CONTATO_PESSOA",
@@ -293,14 +290,23 @@ bool NewCustomers::FcVerificaClienteNovo(int idKitDocumento, int idEmpresa) {
     ctx.idNovoCodigoCliente = ctx.idNovoCodigoEndereco = 0;
     d.cidade = db::Value();
     // The table is looked up once per file: a kit of an older version has none and no new customers.
-    if (!d.temTabela) d.temTabela = FcvericaCamposCriados("CAD_CLIENTE_NOVO");
+    if (!d.temTabela) {
+        d.temTabela = FcvericaCamposCriados("CAD_CLIENTE_NOVO");
+        if (*d.temTabela)
+            d.kitCliente.emplace(d.l.transfer,
+                                 "select * from cad_cliente_novo c\n"
+                                 "inner join mov_nf_comercio m on m.id_nf_comercio = c.id_nf_comercio\n"
+                                 "--inner join tab_cidade cid on cid.id_cidade = c.id_cidade\n"
+                                 " where c.id_nf_comercio=:idNf");
+    }
     if (!*d.temTabela) return false;
 
-    d.kitCliente.set("idNf", idKitDocumento);
-    d.kitCliente.open();
-    const bool achou = d.kitCliente.fetch();
-    const KitRow row = achou ? KitRow::of(d.kitCliente) : KitRow();
-    d.kitCliente.close();
+    db::Statement& q = *d.kitCliente;
+    q.set("idNf", idKitDocumento);
+    q.open();
+    const bool achou = q.fetch();
+    const KitRow row = achou ? KitRow::of(q) : KitRow();
+    q.close();
     if (!achou) return false;
 
     ctx.FClienteNovo = true;

@@ -11,7 +11,8 @@ namespace intake {
 
 class NewCustomers {
 public:
-    // Statements are prepared on first use, once per file.
+    // Prepares its statements once per file (the kit's new-customer query once the table is known to
+    // exist: older kits have none).
     explicit NewCustomers(ImportLinks links);
     ~NewCustomers();
     NewCustomers(const NewCustomers&) = delete;

@@ -141,7 +141,7 @@ TEST_F(OccurrenceTest, AnErrorReachesTheCallerAfterTheCommittedRows) {
     EXPECT_EQ(centralOccurrences(), std::vector<std::string>{"1|Primeira|S|S|3|3"});
 }
 
-class MailTest : public ImportTest {
+class OccurrenceMailTest : public ImportTest {
 protected:
     void centralMessage(int id, int viagem, const char* assunto, const db::Value& recebido = nullptr) {
         insertRow(*central, "SIS_COMUNICACAO",
@@ -181,7 +181,7 @@ protected:
     }
 };
 
-TEST_F(MailTest, KitMessagesOnceAndReadMarksTakenOver) {
+TEST_F(OccurrenceMailTest, KitMessagesOnceAndReadMarksTakenOver) {
     const db::Date zero{};
     // Central messages delivered to the kit, unread so far, and two already imported from kits.
     centralMessage(1, kTrip, "Lista de preços");
@@ -220,7 +220,7 @@ TEST_F(MailTest, KitMessagesOnceAndReadMarksTakenOver) {
     EXPECT_EQ(ui.progress.front(), "Atualizando Comunicação");
 }
 
-class EventLogTest : public ImportTest {
+class OccurrenceEventLogTest : public ImportTest {
 protected:
     void kitLog(int id, int evento, const db::Value& documento) {
         insertRow(*transfer, "MOV_LOG_CONTROLE",
@@ -236,7 +236,7 @@ protected:
     }
 };
 
-TEST_F(EventLogTest, RowsOfTheDocumentGoUnderItsNewCentralKey) {
+TEST_F(OccurrenceEventLogTest, RowsOfTheDocumentGoUnderItsNewCentralKey) {
     kitDoc(7);
     kitDoc(8);
     kitLog(1, 1, 7);
@@ -258,7 +258,7 @@ TEST_F(EventLogTest, RowsOfTheDocumentGoUnderItsNewCentralKey) {
     EXPECT_TRUE(ctx.itKitFinalizado);
 }
 
-TEST_F(EventLogTest, AFailureIsShownAndClearsTheSuccessFlagKeepingEarlierRows) {
+TEST_F(OccurrenceEventLogTest, AFailureIsShownAndClearsTheSuccessFlagKeepingEarlierRows) {
     centralDb.executeImmediate(
         "alter table mov_log_controle add constraint ck_teste check (id_log_evento <> 99)");
     kitDoc(7);
