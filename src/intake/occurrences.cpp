@@ -19,8 +19,8 @@ std::vector<KitRow> fetchAll(db::Statement& q) {
     return rows;
 }
 
-// The kits write the zero date of the date system (30/12/1899) where a date is unknown; such a date and
-// anything before it count as empty.
+// A read date or transmission moment counts only when it is later than the zero date of the date system
+// (30/12/1899), the value an empty date field reads as.
 db::Value dateAfterZero(const db::Value& v) {
     if (v.isNull() || !(db::Date{} < v.asDate())) return {};
     return v;
