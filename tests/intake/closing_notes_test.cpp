@@ -13,12 +13,8 @@ class ClosingNotesTest : public KitprepTest {
 protected:
     void addTrip(int id, const db::Value& notas) {
         insertRow(*central, "MOV_ATUALIZA_KIT",
-                  {{"ID_ATUALIZA_KIT", id},
-                   {"NO_KIT", 3},
-                   {"ID_VENDEDOR", base::vendedor},
-                   {"ID_REGIAO_VENDA", base::regiao},
-                   {"ID_SITUACAO", 1},
-                   {"TX_FECHAMENTO", notas}});
+                  {{"ID_ATUALIZA_KIT", id}, {"NO_KIT", 3}, {"ID_VENDEDOR", base::vendedor},
+                   {"ID_REGIAO_VENDA", base::regiao}, {"ID_SITUACAO", 1}, {"TX_FECHAMENTO", notas}});
         central->commitRetaining();
     }
     std::string notes(int id) {
@@ -40,8 +36,7 @@ TEST_F(ClosingNotesTest, AppendsLinesAndCommitsEach) {
         {"blank notes are replaced", "   ", "linha", "linha"},
         {"later lines follow a carriage return", "a", "b", "a\rb"},
         {"the current notes stay untrimmed", " a ", "b", " a \rb"},
-        {"an apostrophe is stored unchanged", "x", "D'Ávila '; delete from mov_atualiza_kit",
-         "x\rD'Ávila '; delete from mov_atualiza_kit"},
+        {"an apostrophe is stored unchanged", "x", "D'Ávila '; delete from mov_atualiza_kit", "x\rD'Ávila '; delete from mov_atualiza_kit"},
         {"an empty text still appends a line break", "a", "", "a\r"},
     };
     int id = 1;
@@ -70,8 +65,7 @@ TEST_F(ClosingNotesTest, ReconciliationNotesEveryShortfallOnly) {
     for (int i : {1, 2})
         insertRow(*transfer, "MOV_OCORRENCIA_MOTIVO", {{"ID_OCORRENCIA_MOTIVO", i}, {"ID_OCORRENCIA", 1}});
     insertRow(*transfer, "SIS_COMUNICACAO", {{"ID_COMUNICACAO", 1}, {"ID_ATUALIZA_KIT", 5}});
-    insertRow(*transfer, "SIS_COMUNICACAO",
-              {{"ID_COMUNICACAO", 2}, {"ID_ATUALIZA_KIT", 5}, {"ID_CENTRAL", 77}});
+    insertRow(*transfer, "SIS_COMUNICACAO", {{"ID_COMUNICACAO", 2}, {"ID_ATUALIZA_KIT", 5}, {"ID_CENTRAL", 77}});
 
     PcVerificaRegistro(*central, *transfer, 5, 'D', "5_P1.FDB");
     EXPECT_EQ(notes(5), "inicio"
