@@ -5,11 +5,14 @@
 #include "intake/import_context.h"
 
 #include <memory>
+#include <string>
 
 namespace intake {
 
 class NewCustomers {
 public:
+    // Prepares its statements once per file (the kit's new-customer query once the table is known to
+    // exist: older kits have none).
     explicit NewCustomers(ImportLinks links);
     ~NewCustomers();
     NewCustomers(const NewCustomers&) = delete;
@@ -17,12 +20,20 @@ public:
 
     // True exactly when a new-customer row exists for the kit document and the customer was registered:
     // then ctx.idNovoCodigoCliente and ctx.idNovoCodigoEndereco are set, ctx.FClienteNovo is set and
-    // ctx.idEmpresaPedido may change. Errors reach the caller (the header import handles them).
+    // ctx.idEmpresaPedido may change. A transfer database without the new-customer table has none.
+    // Errors reach the caller (the header import handles them); nothing is committed here.
     bool FcVerificaClienteNovo(int idKitDocumento, int idEmpresa);
     // The city of the new customer's record (for the document's address columns).
     db::Value cidadeClienteNovo() const;
     // The two follow-up tasks of the document for the new customer.
     void FcInsereTarefa(int idNfComercio, int idCliente);
+
+    // Whether the transfer database has a table of that name.
+    bool FcvericaCamposCriados(const std::string& tabela);
+    // The company to which a company person belongs (0 when none is recorded).
+    int FcIdEmpresaPedido(int idEmpresa);
+    // A new customer code from the central generator.
+    std::string FcNovoCdPEssoa();
 
 private:
     struct Impl;

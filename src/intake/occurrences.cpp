@@ -1,11 +1,250 @@
-// Interim: replaced by the occurrence, mail and event log import.
 #include "intake/occurrences.h"
 
+#include "data/keys.h"
+
+#include <exception>
+
 namespace intake {
-struct OccurrenceImport::Impl {};
-OccurrenceImport::OccurrenceImport(ImportLinks) {}
+
+namespace {
+
+// Every row of a prepared query on the transfer database, fetched whole before the central database is
+// written.
+std::vector<KitRow> fetchAll(db::Statement& q) {
+    std::vector<KitRow> rows;
+    q.open();
+    while (q.fetch())
+        rows.push_back(KitRow::of(q));
+    q.close();
+    return rows;
+}
+
+// A read date or transmission moment counts only when it is later than the zero date of the date system
+// (30/12/1899), the value an empty date field reads as.
+db::Value dateAfterZero(const db::Value& v) {
+    if (v.isNull() || !(db::Date{} < v.asDate())) return {};
+    return v;
+}
+
+db::Value timestampAfterZero(const db::Value& v) {
+    if (v.isNull() || !(db::Timestamp{} < v.asTimestamp())) return {};
+    return v;
+}
+
+db::Value dateOf(const db::Value& v) {
+    return v.isNull() ? db::Value() : db::Value(v.asDate());
+}
+
+db::Value timeOf(const db::Value& v) {
+    return v.isNull() ? db::Value() : db::Value(v.asTime());
+}
+
+// Copied from the kit row as they stand.
+const char* const kOcorrenciaColunas[] = {"ID_PRODUTO",  "ID_PESSOA",     "ID_USUARIO",     "CT_RECLAMACAO",
+                                          "CT_SUGESTAO", "CT_SOLITACAO",  "CT_INFORMATIVO", "CT_CONTATO",
+                                          "CT_VISITA",   "TX_OCORRENCIA", "CT_ALERTA",      "ID_SITUACAO",
+                                          "ID_MOTIVO"};
+
+} // namespace
+
+struct OccurrenceImport::Impl {
+    ImportLinks l;
+
+    // Transfer database.
+    db::Statement kitLog;
+    db::Statement kitReasons;
+    // Central database.
+    db::Statement findOccurrence;
+    db::Statement insertOccurrence;
+    db::Statement countReason;
+    db::Statement insertReason;
+    db::Statement findMessage;
+    db::Statement insertMessage;
+    db::Statement readMark;
+    db::Statement insertLog;
+
+    explicit Impl(ImportLinks links)
+        : l(links),
+          kitLog(l.transfer, "select * from mov_log_controle where ID_LOG_REGISTRO =:ID_NF_COMERCIO"),
+          kitReasons(l.transfer,
+                     "select * from mov_ocorrencia_motivo  where id_ocorrencia = :idocorrencia  order by "
+                     "id_ocorrencia, id_ocorrencia_motivo"),
+          // An occurrence is recognised by its own values; `is not distinct from` lets an empty value
+          // match an empty one, so that a file imported again adds nothing.
+          findOccurrence(l.central, " select ID_OCORRENCIA from mov_ocorrencia"
+                                    " where id_pessoa is not distinct from :pessoa"
+                                    " and tx_ocorrencia is not distinct from :texto"
+                                    " and id_atualiza_kit = :kit"
+                                    " and CT_Informativo is not distinct from :informativo"
+                                    " and ct_visita is not distinct from :visita"
+                                    " and DT_REGISTRO is not distinct from :data"
+                                    " and HO_REGISTRO is not distinct from :hora"
+                                    " order by ID_OCORRENCIA"),
+          insertOccurrence(l.central,
+                           "insert into mov_ocorrencia (ID_OCORRENCIA, ID_PRODUTO, ID_PESSOA, ID_USUARIO,"
+                           " CT_RECLAMACAO, CT_SUGESTAO, CT_SOLITACAO, CT_INFORMATIVO, CT_CONTATO, CT_VISITA,"
+                           " DT_REGISTRO, TX_OCORRENCIA, CT_ALERTA, ID_SITUACAO, ID_MOTIVO, HO_REGISTRO,"
+                           " ID_ATUALIZA_KIT) values (:ID_OCORRENCIA, :ID_PRODUTO, :ID_PESSOA, :ID_USUARIO,"
+                           " :CT_RECLAMACAO, :CT_SUGESTAO, :CT_SOLITACAO, :CT_INFORMATIVO, :CT_CONTATO,"
+                           " :CT_VISITA, :DT_REGISTRO, :TX_OCORRENCIA, :CT_ALERTA, :ID_SITUACAO, :ID_MOTIVO,"
+                           " :HO_REGISTRO, :ID_ATUALIZA_KIT)"),
+          countReason(l.central, " select count(*) from mov_ocorrencia_motivo    where "
+                                 "               ID_OCORRENCIA  = :ocorrencia and ID_MOTIVO is not distinct "
+                                 "from :motivo"),
+          insertReason(l.central, "insert into mov_ocorrencia_motivo (ID_OCORRENCIA_MOTIVO, ID_OCORRENCIA,"
+                                  " ID_MOTIVO) values (:ID_OCORRENCIA_MOTIVO, :ID_OCORRENCIA, :ID_MOTIVO)"),
+          findMessage(l.central, " select ID_DESTINATARIO from sis_comunicacao"
+                                 " where ID_DESTINATARIO is not distinct from :destinatario"
+                                 " and DS_ASSUNTO is not distinct from :assunto"
+                                 " and DT_COMUNICACAO is not distinct from :data"
+                                 " and HO_COMUNICACAO is not distinct from :hora"
+                                 " and id_atualiza_kit = :kit"),
+          insertMessage(l.central,
+                        "insert into sis_comunicacao (ID_COMUNICACAO, DT_COMUNICACAO, HO_COMUNICACAO,"
+                        " ID_REMETENTE, ID_DESTINATARIO, DS_ASSUNTO, DS_COMUNICACAO, DT_RECEB, HO_RECEB,"
+                        " DH_TRANSMISSAO, ID_ATUALIZA_KIT) values (:ID_COMUNICACAO, :DT_COMUNICACAO,"
+                        " :HO_COMUNICACAO, :ID_REMETENTE, :ID_DESTINATARIO, :DS_ASSUNTO, :DS_COMUNICACAO,"
+                        " :DT_RECEB, :HO_RECEB, :DH_TRANSMISSAO, :ID_ATUALIZA_KIT)"),
+          readMark(l.central, "update sis_comunicacao set DT_RECEB = :data, ho_receb = :hora"
+                              " where id_comunicacao = :id"),
+          insertLog(l.central,
+                    "insert into mov_log_controle (ID_LOG_CONTROLE, ID_LOG_EVENTO, DH_LOG_EVENTO,"
+                    " ID_LOG_USUARIO, ID_LOG_REGISTRO, DS_LOG_OBSERVACAO) values (:ID_LOG_CONTROLE,"
+                    " :ID_LOG_EVENTO, :DH_LOG_EVENTO, :ID_LOG_USUARIO, :ID_LOG_REGISTRO,"
+                    " :DS_LOG_OBSERVACAO)") {}
+
+    // The central key of the occurrence of a kit row, inserting the occurrence when it is not there.
+    int centralOccurrence(const KitRow& row) {
+        findOccurrence.set("pessoa", row["ID_PESSOA"]);
+        findOccurrence.set("texto", row["TX_OCORRENCIA"]);
+        findOccurrence.set("kit", l.ctx.itIdAtualizaKit);
+        findOccurrence.set("informativo", row["CT_INFORMATIVO"]);
+        findOccurrence.set("visita", row["CT_VISITA"]);
+        findOccurrence.set("data", dateOf(row["DT_REGISTRO"]));
+        findOccurrence.set("hora", timeOf(row["HO_REGISTRO"]));
+        findOccurrence.open();
+        const bool found = findOccurrence.fetch();
+        const int existing = found ? static_cast<int>(findOccurrence.asInt("ID_OCORRENCIA")) : 0;
+        findOccurrence.close();
+        if (found) return existing;
+
+        const int key = data::Fc_ultimoCodigo(l.central, "mov_ocorrencia", "ID_OCORRENCIA");
+        insertOccurrence.clearParams();
+        insertOccurrence.set("ID_OCORRENCIA", key);
+        insertOccurrence.set("ID_ATUALIZA_KIT", l.ctx.itIdAtualizaKit);
+        insertOccurrence.set("DT_REGISTRO", dateOf(row["DT_REGISTRO"]));
+        for (const char* col : kOcorrenciaColunas)
+            insertOccurrence.set(col, row[col]);
+        insertOccurrence.set("HO_REGISTRO", timeOf(row["HO_REGISTRO"]));
+        insertOccurrence.execute();
+        l.central.commitRetaining();
+        return key;
+    }
+
+    void addMissingReasons(const db::Value& kitOccurrence, int centralKey) {
+        kitReasons.set("idocorrencia", kitOccurrence);
+        for (const KitRow& reason : fetchAll(kitReasons)) {
+            countReason.set("ocorrencia", centralKey);
+            countReason.set("motivo", reason["ID_MOTIVO"]);
+            countReason.open();
+            const std::int64_t n = countReason.fetch() ? countReason.field(0).asInt() : 0;
+            countReason.close();
+            if (n != 0) continue;
+            insertReason.set("ID_OCORRENCIA_MOTIVO", data::Fc_ultimoCodigo(l.central, "mov_ocorrencia_motivo",
+                                                                           "ID_OCORRENCIA_MOTIVO"));
+            insertReason.set("ID_OCORRENCIA", centralKey);
+            insertReason.set("ID_MOTIVO", reason["ID_MOTIVO"]);
+            insertReason.execute();
+            l.central.commitRetaining();
+        }
+    }
+
+    bool messageImported(const KitRow& m) {
+        findMessage.set("destinatario", m["ID_DESTINATARIO"]);
+        findMessage.set("assunto", m["DS_ASSUNTO"]);
+        findMessage.set("data", dateOf(m["DT_COMUNICACAO"]));
+        findMessage.set("hora", timeOf(m["HO_COMUNICACAO"]));
+        findMessage.set("kit", l.ctx.itIdAtualizaKit);
+        findMessage.open();
+        const bool found = findMessage.fetch();
+        findMessage.close();
+        return found;
+    }
+
+    void insertKitMessage(const KitRow& m) {
+        insertMessage.clearParams();
+        insertMessage.set("ID_COMUNICACAO",
+                          data::Fc_ultimoCodigo(l.central, "sis_comunicacao", "id_comunicacao"));
+        for (const char* col : {"DT_COMUNICACAO", "HO_COMUNICACAO", "ID_REMETENTE", "ID_DESTINATARIO",
+                                "DS_ASSUNTO", "DS_COMUNICACAO", "HO_RECEB"})
+            insertMessage.set(col, m[col]);
+        insertMessage.set("DT_RECEB", dateAfterZero(m["DT_RECEB"]));
+        insertMessage.set("DH_TRANSMISSAO", timestampAfterZero(m["DH_TRANSMISSAO"]));
+        insertMessage.set("ID_ATUALIZA_KIT", l.ctx.itIdAtualizaKit);
+        insertMessage.execute();
+    }
+};
+
+OccurrenceImport::OccurrenceImport(ImportLinks links) : impl_(std::make_unique<Impl>(links)) {}
 OccurrenceImport::~OccurrenceImport() = default;
-void OccurrenceImport::Pc_InsertMovControle(const KitRow&) {}
-void OccurrenceImport::Pc_InsertOcorrencia(char) {}
-void OccurrenceImport::Pc_InsertComunicacao(char) {}
+
+void OccurrenceImport::Pc_InsertMovControle(const KitRow& doc) {
+    Impl& d = *impl_;
+    try {
+        d.kitLog.set("ID_NF_COMERCIO", doc["ID_NF_COMERCIO"]);
+        for (const KitRow& row : fetchAll(d.kitLog)) {
+            d.insertLog.clearParams();
+            d.insertLog.set("ID_LOG_CONTROLE",
+                            data::FProcedureIDGEnerator(d.l.central, "SP_GEN_MOV_LOG_CONTROLE_ID"));
+            d.insertLog.set("ID_LOG_REGISTRO", d.l.ctx.itidNf);
+            for (const char* col : {"ID_LOG_EVENTO", "DH_LOG_EVENTO", "ID_LOG_USUARIO", "DS_LOG_OBSERVACAO"})
+                d.insertLog.set(col, row[col]);
+            d.insertLog.execute();
+        }
+    } catch (const std::exception&) {
+        d.l.ui.message(app::MessageKind::Error, kAvisoSistema, "Erro na transferência da Log Controle");
+        d.l.ctx.itKitFinalizado = false;
+    }
+}
+
+void OccurrenceImport::Pc_InsertOcorrencia(char modo) {
+    Impl& d = *impl_;
+    if (modo != kModoReprocessar) d.l.ui.progressText("Atualizando Ocorrência");
+    // One row per reason of each occurrence of the trip; an occurrence without reasons is not read. The
+    // reason's columns come first, so its ID_OCORRENCIA and ID_MOTIVO are the ones a row answers with.
+    const std::vector<KitRow> rows =
+        KitRow::all(d.l.transfer,
+                    " select * from mov_ocorrencia_motivo a inner join mov_ocorrencia o on o.id_ocorrencia = "
+                    "a.id_ocorrencia"
+                    " where o.id_atualiza_kit = :kit order by a.id_ocorrencia, a.id_ocorrencia_motivo",
+                    {{"kit", d.l.ctx.itIdAtualizaKit}});
+    for (const KitRow& row : rows) {
+        const int central = d.centralOccurrence(row);
+        d.addMissingReasons(row["ID_OCORRENCIA"], central);
+    }
+}
+
+void OccurrenceImport::Pc_InsertComunicacao(char modo) {
+    Impl& d = *impl_;
+    if (modo != kModoReprocessar) d.l.ui.progressText("Atualizando Comunicação");
+    bool inserted = false;
+    for (const KitRow& m : KitRow::all(d.l.transfer, "select * from sis_comunicacao ")) {
+        if (m.isNull("ID_CENTRAL")) {
+            // Written on the kit.
+            if (d.messageImported(m)) continue;
+            d.insertKitMessage(m);
+            inserted = true;
+        } else {
+            // The kit's copy of a central message: the central one takes over its read date and time,
+            // an empty one included. A key that names no central message changes nothing.
+            d.readMark.set("data", dateAfterZero(m["DT_RECEB"]));
+            d.readMark.set("hora", m["HO_RECEB"]);
+            d.readMark.set("id", m["ID_CENTRAL"]);
+            d.readMark.execute();
+            d.l.central.commitRetaining();
+        }
+    }
+    if (inserted) d.l.central.commitRetaining();
+}
+
 } // namespace intake
