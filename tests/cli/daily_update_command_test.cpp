@@ -1,0 +1,151 @@
+// The daily update from the command line: wrong input, a real run of the program on packages the kit
+// simulator sends, and two runs for one kit started together through the database server.
+
+#include "../kitsim/fixture.h"
+
+#include "app/ini_file.h"
+#include "cli/cli.h"
+#include "support/process.h"
+
+#include <gmock/gmock.h>
+
+#include <filesystem>
+#include <future>
+#include <sstream>
+
+namespace fs = std::filesystem;
+using namespace kitsim_test;
+using ::testing::HasSubstr;
+
+namespace {
+
+std::string inDays(int n) { return db::Date::fromDays(db::Date::today().toDays() + n).toDmy(); }
+
+class DailyUpdateCommand : public KitFixture {
+protected:
+    void SetUp() override {
+        const std::string package = prepareKit();
+        startFtp();
+        uploadInitial(package);
+        ASSERT_EQ(kitsim({"receive", "--start", inDays(-2) + " 07:00:00"}), 0) << err;
+        app::IniFile ini(demo.settingsFile());
+        ini.write("Database", "hostftp", ftp->host());
+        ini.write("Database", "usuarioftp", ftp->user());
+        ini.write("Database", "senhaftp", ftp->password());
+        ini.write("Database", "pastaftp", "Vendedores");
+        ini.save();
+    }
+    testsupport::ProcessResult corvana(const std::vector<std::string>& args) {
+        std::vector<std::string> argv = {CORVANA_EXE, "--ini", demo.settingsFile(), "--usuario", "admin"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return testsupport::runProcess(argv, {"CORVANA_SENHA=corvana"});
+    }
+    std::string received() const {
+        return demo.erpDir() + "Transfer/Kit" + std::to_string(kKit) + "/AtualizacaoVendedor/";
+    }
+    std::vector<std::string> lidos() const {
+        std::vector<std::string> out;
+        if (fs::exists(received() + "lidos"))
+            for (const auto& f : fs::directory_iterator(received() + "lidos")) out.push_back(f.path().filename());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+};
+
+TEST_F(DailyUpdateCommand, WrongInput) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        int status;
+        const char* message;
+    } cases[] = {
+        {"no kit", {"daily-update", "--tipo", "1"}, 2, "informe o número do kit (--kit)"},
+        {"a kit that is not a number", {"daily-update", "--kit", "7;rm", "--tipo", "1"}, 2, "informe o número do kit"},
+        {"no type", {"daily-update", "--kit", "7"}, 2, "informe o tipo de processamento"},
+        {"an unknown type", {"daily-update", "--kit", "7", "--tipo", "3"}, 2, "informe o tipo de processamento"},
+        {"an unknown option", {"daily-update", "--kit", "7", "--tipos", "1"}, 2, "opção desconhecida: --tipos"},
+        {"a kit without an open trip", {"daily-update", "--kit", "8", "--tipo", "1"}, 1,
+         "o kit 8 não tem viagem aberta"},
+        {"a due date outside 7 to 28 days", {"daily-update", "--kit", "7", "--tipo", "0", "--vencto", inDays(30)}, 1,
+         "O prazo deve ser entre 7 e 28 dias"},
+        {"type 0 without a due date", {"daily-update", "--kit", "7", "--tipo", "0"}, 1,
+         "Informe a data de vencto dos boletos"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto r = corvana(c.args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_THAT(r.output, HasSubstr(c.message));
+    }
+}
+
+TEST_F(DailyUpdateCommand, ARunPrintsTheLinesItWroteIntoTheClosingNotes) {
+    ASSERT_EQ(kitsim({"sell", "--days", "1", "--seed", "1"}), 0) << err;
+    ASSERT_EQ(kitsim({"send-daily", "--name", "D1.Zip"}), 0) << err;
+    const auto r = corvana({"daily-update", "--kit", "7", "--tipo", "1"});
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_THAT(r.output, HasSubstr("notas: Atualização Diária iniciado em "));
+    EXPECT_THAT(r.output, HasSubstr("notas: Início do Processamento: "));
+    EXPECT_THAT(r.output, HasSubstr(" Arquivo: " + std::to_string(trip) + "_D1.FDB\n"));
+    EXPECT_THAT(r.output, HasSubstr("Dados do Vendedor recebido com sucesso."));
+    EXPECT_EQ(lidos(), std::vector<std::string>{std::to_string(trip) + "_D1.FDB"});
+}
+
+// Two workstations: the central and transfer databases through the local server, each run a program of
+// its own, working as the server's user on an installation that user owns.
+TEST_F(DailyUpdateCommand, TwoRunsForOneKitStartedTogetherImportEachPackageOnce) {
+    if (!testsupport::serverAvailable()) GTEST_SKIP() << "no local Firebird server";
+    const std::string root = testsupport::serverFolder() + "/daily-" + std::to_string(::getpid());
+    fs::remove_all(root);
+    fs::copy(demo.root(), root, fs::copy_options::recursive);
+    const std::string dados = root + "/ERP/DADOS/";
+    for (const std::string& file : {root + "/CorvanaCentral.INI", dados + "VELMORA.INI"}) {
+        app::IniFile ini(file);
+        ini.write("IniServidor", "nomearquivo", dados + "VELMORA.INI");
+        ini.write("Database", "servidor", "localhost");
+        ini.write("Database", "path", dados);
+        ini.write("Database", "pastaerro", root + "/ERP/Transfer/");
+        ini.save();
+    }
+    ASSERT_EQ(testsupport::runProcess({"/bin/chown", "-R", "firebird:firebird", root}).status, 0);
+    const auto run = [&] {
+        return testsupport::runProcess({"/usr/sbin/runuser", "-u", "firebird", "--", CORVANA_EXE, "--ini",
+                                        root + "/CorvanaCentral.INI", "--usuario", "admin", "daily-update", "--kit",
+                                        "7", "--tipo", "1"},
+                                       {"CORVANA_SENHA=corvana"});
+    };
+    const std::string lidos = root + "/ERP/Transfer/Kit7/AtualizacaoVendedor/lidos";
+    const int rounds = 4;
+    int refused = 0;
+    for (int round = 1; round <= rounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        ASSERT_EQ(kitsim({"sell", "--days", "1", "--seed", std::to_string(round)}), 0) << err;
+        ASSERT_EQ(kitsim({"send-daily", "--name", "R" + std::to_string(round) + ".Zip"}), 0) << err;
+        auto a = std::async(std::launch::async, run);
+        auto b = std::async(std::launch::async, run);
+        const auto ra = a.get();
+        const auto rb = b.get();
+        int imported = 0;
+        for (const auto* r : {&ra, &rb}) {
+            if (r->output.find("Dados do Vendedor recebido com sucesso.") != std::string::npos) {
+                EXPECT_EQ(r->status, 0) << r->output;
+                ++imported;
+            } else if (r->output.find("Já existe uma Atualização Diária em andamento para o Kit7") !=
+                       std::string::npos) {
+                EXPECT_EQ(r->status, 1) << r->output;
+                ++refused;
+            } else {
+                // Started after the other one had finished: nothing left to receive.
+                EXPECT_THAT(r->output, HasSubstr("Não foi encontrada nenhuma atualização do Vendedor"));
+            }
+        }
+        EXPECT_EQ(imported, 1) << ra.output << "\n---\n" << rb.output;
+        std::size_t archived = 0;
+        for ([[maybe_unused]] const auto& f : fs::directory_iterator(lidos)) ++archived;
+        EXPECT_EQ(archived, static_cast<std::size_t>(round));
+    }
+    EXPECT_GT(refused, 0); // the runs did overlap
+    fs::remove_all(root);
+}
+
+} // namespace
