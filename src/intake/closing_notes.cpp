@@ -6,28 +6,12 @@ namespace intake {
 
 namespace {
 
-bool blank(const std::string& s) {
-    return s.find_first_not_of(" \t\r\n") == std::string::npos;
-}
-
 std::int64_t count(db::Transaction& tx, const std::string& sql, int idAtualizaKit) {
     db::Value v = db::scalar(tx, sql, {{"ID", idAtualizaKit}});
     return v.isNull() ? 0 : v.asInt();
 }
 
 } // namespace
-
-void PcAtualizaTxFechamento(db::Transaction& central, const std::string& texto, int idAtualizaKit) {
-    db::Value atual =
-        db::scalar(central, " select tx_fechamento from mov_atualiza_kit where id_atualiza_kit = :ID", {{"ID", idAtualizaKit}});
-    const std::string notas = atual.isNull() ? std::string() : atual.asText();
-    const std::string novas = blank(notas) ? texto : notas + "\r" + texto;
-    db::Statement up(central, " update mov_atualiza_kit set tx_fechamento = :TX where id_atualiza_kit = :ID");
-    up.set("TX", novas);
-    up.set("ID", idAtualizaKit);
-    up.execute();
-    central.commitRetaining();
-}
 
 void PcVerificaRegistro(db::Transaction& central, db::Transaction& transfer, int idAtualizaKit, char /*modo*/,
                         const std::string& arquivo) {

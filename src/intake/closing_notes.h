@@ -1,16 +1,14 @@
 #pragma once
 // The trip's closing notes and the count reconciliation written into them after each imported file.
 
+#include "data/trip_notes.h"
 #include "db/db.h"
 
 #include <string>
 
 namespace intake {
 
-// Appends one line to the trip's closing notes (a carriage return before it unless the notes are blank,
-// which are replaced) and commits the central transaction, retaining it. A trip key without a trip row
-// changes nothing.
-void PcAtualizaTxFechamento(db::Transaction& central, const std::string& texto, int idAtualizaKit);
+using data::PcAtualizaTxFechamento;
 
 // Compares, for documents, financial movements, occurrence reasons and messages, the trip's rows in the
 // transfer database with those in the central database and appends a line for each shortfall, naming the

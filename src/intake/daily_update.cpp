@@ -4,6 +4,7 @@
 #include "data/transfer_db.h"
 #include "intake/closing_notes.h"
 #include "intake/daily_package.h"
+#include "intake/final_remittance.h"
 #include "intake/import_records.h"
 #include "intake/kit_lock.h"
 #include "kitprep/checks.h"
@@ -345,7 +346,7 @@ void AtualizacaoDiaria::PcTransmissaoFtp(const std::string& vencimento, int tipo
     ctx_.itKitFinalizado = false;
     if (tipo == RecebeEEnvia || tipo == ApenasRecebe) {
         progresso("Verificando se Kit foi finalizado pelo Vendedor.");
-        if (amb_.verificaAtualizacaoFinal) amb_.verificaAtualizacaoFinal(*this, kit);
+        PcVerificaAtualizacaoFinal(*this, kit);
     }
     // 6.
     if (!ctx_.itKitFinalizado && tipo != ApenasRecebe) {
@@ -495,7 +496,7 @@ ResultadoImportacao AtualizacaoDiaria::Pc_AtualizaBancoComDados(char modo, const
     // 12.
     PcVerificaRegistro(central, transfer, rota, modo, arquivoLido);
     // 13.
-    if (modo == kModoFinal && amb_.fechamentoFinal) amb_.fechamentoFinal(*this, kit);
+    if (modo == kModoFinal) fechamentoKit(*this, kit);
     // 14.
     notas("Fim do Processamento: " + agora(), rota);
     return ResultadoImportacao::Importado;

@@ -69,13 +69,8 @@ struct AmbienteAtualizacaoDiaria {
     std::function<db::Date()> hoje;
     // The window's information panel: a text, or "" to hide it.
     std::function<void(const std::string&)> painel;
-    // Reloads the window's list of open trips (after a daily package).
+    // Reloads the window's list of open trips (after a daily package or a closed trip).
     std::function<void()> recarregarViagens;
-    // Looks for the kit's final remittance and, when there is one, imports it and closes the trip
-    // (setting the context's itKitFinalizado). Not set: nothing is looked for.
-    std::function<void(AtualizacaoDiaria&, const std::string& kit)> verificaAtualizacaoFinal;
-    // The closing steps of an imported final remittance (numbering, released blocks, the trip closed).
-    std::function<void(AtualizacaoDiaria&, const std::string& kit)> fechamentoFinal;
 };
 
 enum class FocoAtualizacaoDiaria { Nenhum, Vencimento, Kit };
