@@ -113,7 +113,9 @@ DesfechoPacoteDiario PcGeraArquivoDiaria(app::Central& central, app::Interaction
     const std::string banco = area.join(pasta, transport::kDatabaseName);
     const std::string pacoteLocal = area.join(pasta, transport::kPackageName);
 
-    // 1. A fresh database from the empty template.
+    // 1. A fresh database from the empty template (the template connection lets go of any file first).
+    db::Connection& modelo = central.templateConnection();
+    modelo.close();
     transport::createFolderWhereMissing(area.kitFolder(kit));
     transport::createFolderWhereMissing(pasta);
     fs::remove(banco);
@@ -121,8 +123,6 @@ DesfechoPacoteDiario PcGeraArquivoDiaria(app::Central& central, app::Interaction
                   banco, fs::copy_options::none);
 
     // 2. The template connection on it; closed however the package ends.
-    db::Connection& modelo = central.templateConnection();
-    modelo.close();
     AoSair fechaModelo([&] { modelo.close(); });
     modelo.open(central.paramsFor(ses.itCaminhoBDTransfer + transport::kTransfer + sep +
                                   transport::kitFolderName(kit) + sep + transport::kAtualizacaoCentral + sep +
@@ -194,10 +194,11 @@ DesfechoPacoteDiario PcGeraArquivoDiaria(app::Central& central, app::Interaction
     modelo.close();
     ui.progressText("Transferido Arquivo para Ftp.Aguardem.....");
     AoSair desconecta([&] { ftp.disconnect(); });
+    const transport::FtpSettings servidor = transport::FtpSettings::of(ses);
     bool pacoteEscrito = false;
     transport::UploadCheck envio;
     try {
-        envio = transport::uploadDailyPackage(ftp, transport::FtpSettings::of(ses), kit, pacoteLocal, [&] {
+        envio = transport::uploadDailyPackage(ftp, servidor, kit, pacoteLocal, [&] {
             pacoteEscrito = true;
             transport::Comprimir(pacoteLocal, {banco});
         });
@@ -206,8 +207,8 @@ DesfechoPacoteDiario PcGeraArquivoDiaria(app::Central& central, app::Interaction
         // still answers, that copy goes. The error itself reaches the caller all the same.
         if (pacoteEscrito) {
             try {
-                transport::ConectaFtp(ftp, transport::FtpSettings::of(ses));
-                ftp.changeDir(ses.sPastaFtp);
+                transport::ConectaFtp(ftp, servidor);
+                ftp.changeDir(servidor.baseFolder);
                 ftp.changeDir(transport::kitFolderName(kit));
                 ftp.changeDir(transport::kAtualizacaoCentral);
                 if (ftp.size(transport::kPackageName) >= 0) ftp.deleteFile(transport::kPackageName);

@@ -19,6 +19,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <sstream>
 
 #ifdef CORVANA_HAVE_ERP
 #include "erp/erp.h"
@@ -314,13 +315,20 @@ TEST_F(DailyPackage, WhereTheKitFolderIsNotTheTransferAreaTheFilesStayUntilTheNe
               Lines{"1|9.9900"});
 }
 
-TEST_F(DailyPackage, APreFlightFindingShowsTheLogAndSendsNothing) {
+TEST_F(DailyPackage, PreFlightFindingsAreLoggedInTheOrderOfTheChecksAndNothingIsSent) {
     kitFolderIsTheTransferArea();
-    const std::string code = central_("select cd_pessoa from cad_pessoa where id_pessoa = " +
-                                      std::to_string(demo::kFirstCleanCustomer))
-                                 .at(0);
-    demo.exec("update CAD_PESSOA set ID_EMPRESA = null where ID_PESSOA = " +
-              std::to_string(demo::kFirstCleanCustomer) + ";\n");
+    const auto code = [&](int id) {
+        return central_("select cd_pessoa from cad_pessoa where id_pessoa = " + std::to_string(id)).at(0);
+    };
+    const int semEmpresa = demo::kFirstCleanCustomer, boleto = demo::kFirstCleanCustomer + 1;
+    // A customer without company, a boleto customer whose account lacks data and an invoice nature
+    // without CFOP: found by the company check, by the account check (which runs first) and by the CFOP
+    // check (which runs after the open receivables are copied).
+    demo.exec("update CAD_PESSOA set ID_EMPRESA = null where ID_PESSOA = " + std::to_string(semEmpresa) +
+              ";\nupdate CAD_PESSOA set ID_TP_PAGTO = -2, ID_CONTA = " +
+              std::to_string(demo::kAccountIncomplete) + " where ID_PESSOA = " + std::to_string(boleto) +
+              ";\nupdate TAB_NAT_OPERACAO set CD_CFOP = null where ID_NAT_OPERACAO = " +
+              std::to_string(demo::kNatNfFora) + ";\n");
     const Lines before = sellerMail();
 
     EXPECT_EQ(run(), DesfechoPacoteDiario::ErrosPreFlight);
@@ -328,13 +336,34 @@ TEST_F(DailyPackage, APreFlightFindingShowsTheLogAndSendsNothing) {
     EXPECT_EQ(messages(), "Remessa diária não gerada. Verifique a seguir os erros encontrados.\n");
     const std::string log = logDir.file("LogErros.txt");
     EXPECT_EQ(rec.openedFiles, Lines{log});
-    EXPECT_EQ(testsupport::readFile(log),
-              "Código Pessoa : " + code + " Erro: Faltou indicar a Empresa do Cliente\r\n");
+    Lines lines;
+    std::istringstream in(testsupport::readFile(log));
+    for (std::string l; std::getline(in, l);)
+        lines.push_back(l);
+    ASSERT_GE(lines.size(), 3u) << testsupport::readFile(log);
+    EXPECT_TRUE(lines.front().starts_with("Código Pessoa : Conta : ")) << lines.front();
+    EXPECT_NE(
+        std::find(lines.begin(), lines.end(),
+                  "Código Pessoa : " + code(semEmpresa) + " Erro: Faltou indicar a Empresa do Cliente\r"),
+        lines.end());
+    const std::string cfop = central_("select cd_interno from tab_nat_operacao where id_nat_operacao = " +
+                                      std::to_string(demo::kNatNfFora))
+                                 .at(0);
+    EXPECT_EQ(lines.back(), "Código Pessoa :  Nat Operacao : " + cfop + " Erro: Sem CFOP.\r");
     EXPECT_EQ(ftp->commands(), Lines{});
     EXPECT_FALSE(fs::exists(serverPackage()));
     EXPECT_EQ(sellerMail(), before);
     EXPECT_EQ(reloads, 0);
     EXPECT_FALSE(central->templateConnection().isOpen());
+}
+
+TEST_F(DailyPackage, ChecksOfTheInitialUpdateAloneDoNotStopTheDailyPackage) {
+    // A product without ICMS group and a price table with a zero price: the product and price-table checks
+    // are not part of the daily package.
+    demo.exec("update CAD_PRODUTO set ID_GRUPO_ICMS = null;\n"
+              "update TAB_PRECO_TABELA set VL_PRECO = 0 where ID_TABELA_PRECO = 1 and ID_PRODUTO = 1;\n");
+    EXPECT_EQ(run(), DesfechoPacoteDiario::Enviado) << messages();
+    EXPECT_TRUE(fs::exists(serverPackage()));
 }
 
 TEST_F(DailyPackage, ASizeThatDiffersRemovesBothCopiesAndLeavesTheMailUnmarked) {
