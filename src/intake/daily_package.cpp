@@ -229,7 +229,9 @@ DesfechoPacoteDiario PcGeraArquivoDiaria(app::Central& central, app::Interaction
     }
     DesfechoPacoteDiario desfecho;
     if (!envio.ok) {
-        ftp.deleteFile(transport::kPackageName);
+        // The connection is still in the kit's folder; a server that kept nothing under the name has nothing
+        // to delete.
+        if (ftp.size(transport::kPackageName) >= 0) ftp.deleteFile(transport::kPackageName);
         ui.message(app::MessageKind::Plain, "", kMsgFalhaEnvio);
         desfecho = DesfechoPacoteDiario::FalhaEnvio;
     } else {
