@@ -1,0 +1,306 @@
+// The daily package against its floor (bench_daily_package.sh runs both):
+//
+//   bench_daily_package package SETTINGS KIT DUE TRIP
+//       PcGeraArquivoDiaria for the kit's open trip with the program's settings file, as the daily update
+//       runs it, with no one to answer: prints the seconds and the outcome.
+//   bench_daily_package floor CENTRAL TEMPLATE TARGET PACKAGE REGION SELLER
+//       A plain copy of what the daily package writes: a copy of the template file at TARGET, opened
+//       through the same server as CENTRAL ("localhost:..."), and for each table one source query on the
+//       central database streamed into a prepared insert of the same columns, one transaction per table,
+//       no value forms, no per-row lookups; then zlib level 9 of the result into PACKAGE (64 KiB buffers).
+//       Prints the seconds of the copy and of the compression.
+//   bench_daily_package count DATABASE
+//       The rows of the copied tables, one "TABLE=n" per line, to check that both wrote the same.
+//   bench_daily_package unpack PACKAGE TARGET
+//       The package's database, read with the program's reader, into the file TARGET.
+
+#include "app/central.h"
+#include "app/settings.h"
+#include "db/db.h"
+#include "intake/daily_package.h"
+#include "transport/package.h"
+
+#include <zlib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double seconds(Clock::time_point from) {
+    return std::chrono::duration<double>(Clock::now() - from).count();
+}
+
+db::ConnectParams params(const std::string& database) {
+    db::ConnectParams p;
+    p.database = database;
+    const char* pw = std::getenv("CORVANA_BENCH_DB_PASSWORD");
+    p.password = pw ? pw : app::kDefaultDbPassword;
+    return p;
+}
+
+// "server:" of a connection string, or "" for a local file.
+std::string serverPrefix(const std::string& connection) {
+    const auto colon = connection.find(':');
+    if (colon == std::string::npos || colon == 0 || connection.find('/') < colon) return "";
+    return connection.substr(0, colon + 1);
+}
+
+// Nobody to ask: messages and progress go nowhere, pauses take no time.
+class Silent : public app::Interaction {
+public:
+    std::string last;
+    void message(app::MessageKind, const std::string&, const std::string& text) override { last = text; }
+    bool askYesNo(const std::string&, const std::string&, bool d) override { return d; }
+    app::Answer askYesNoCancel(const std::string&, const std::string&, app::Answer d) override { return d; }
+    void progressText(const std::string&) override {}
+    void progressPosition(int, int) override {}
+    void status(const std::string&) override {}
+    void busy(bool) override {}
+    void pause(int) override {}
+    void openTextFile(const std::string& path) override { last = "log: " + path; }
+    void openFolder(const std::string&) override {}
+};
+
+int package(const std::string& settings, const std::string& kit, const std::string& due, int trip) {
+    Silent ui;
+    app::Central central(ui, settings, '/');
+    if (!central.ConectaBanco() || !central.Pc_ConectaBanco()) {
+        std::fprintf(stderr, "erro: conexão (%s)\n", ui.last.c_str());
+        return 1;
+    }
+    central.defineCaminhoKit();
+    transport::FtpClient ftp;
+    intake::PacoteDiario p;
+    p.kit = kit;
+    p.vencimento = due;
+    p.itIDAtualizakitRota = trip;
+    p.pastaLog = fs::temp_directory_path().string();
+    const auto start = Clock::now();
+    const intake::DesfechoPacoteDiario d = intake::PcGeraArquivoDiaria(central, ui, ftp, p);
+    const double s = seconds(start);
+    if (d != intake::DesfechoPacoteDiario::Enviado) {
+        std::fprintf(stderr, "erro: pacote não enviado: %s\n", ui.last.c_str());
+        return 1;
+    }
+    std::printf("pacote_s=%.3f\n", s);
+    return 0;
+}
+
+std::string regionCustomers(const std::string& alias) {
+    return alias + ".ct_cliente = 'S' and " + alias + ".st_ativo_inativo = 'S' and ((" + alias +
+           ".id_regiao_venda = :regiao) or (" + alias + ".id_regiao_venda2 = :regiao))";
+}
+
+struct Step {
+    std::string table;
+    std::string sql;                                                   // parameters from the run's values
+    std::vector<std::pair<std::string, std::string>> inlineTexts = {}; // text blob column, its inline column
+    std::vector<std::pair<std::string, std::string>> from = {};        // column, the source column it takes
+    std::vector<std::pair<std::string, std::string>> constants = {};   // column, its text for every row
+};
+
+// The tables in the order the daily package fills them, with its own source queries (set-wise where it
+// goes person by person).
+std::vector<Step> steps() {
+    std::vector<Step> s;
+    s.push_back({"TAB_PRECO_TABELA",
+                 "select tab.* from tab_preco_tabela tab"
+                 " inner join cad_produto prod on prod.id_produto = tab.id_produto"
+                 " where prod.st_venda = 'S' and tab.st_ativo = 'S'"
+                 " and (tab.id_tabela_preco = :tabelaClienteNovo"
+                 " or tab.id_tabela_preco in (select cp.id_tabela_preco from CAD_PESSOA cp where " +
+                     regionCustomers("cp") + "))"});
+    s.push_back({"MOV_FINANCEIRO",
+                 " select f.*, " + db::inlineText("f.DS_EDI_INSTRUCOES_COBRANCA", "DS_EDI_TEXTO") +
+                     " from mov_financeiro f"
+                     " inner join cad_pessoa c on c.id_pessoa = f.id_pessoa"
+                     " where f.dt_baixa is null"
+                     " and f.dt_vencto < (current_date + (select coalesce(p.qt_dias_atraso_bloq_cred,0)"
+                     " from tab_parametro p))"
+                     " and f.id_tp_mov_financ in (2,4,6)"
+                     " and c.id_st_credito = 3"
+                     " and ((c.id_regiao_venda = :regiao) or (c.id_regiao_venda2 = :regiao))",
+                 {{"DS_EDI_INSTRUCOES_COBRANCA", "DS_EDI_TEXTO"}},
+                 {{"ID_FINANCEIRO_CENTRAL", "ID_FINANCEIRO"}}});
+    s.push_back({"CAD_PESSOA",
+                 " select cp.*, " + db::inlineText("cp.TX_OBS_PESSOA", "TX_OBS_PESSOA_TEXTO") + ", " +
+                     db::inlineText("cp.TX_RESTRICAO", "TX_RESTRICAO_TEXTO") + " from CAD_PESSOA cp where " +
+                     regionCustomers("cp"),
+                 {{"TX_OBS_PESSOA", "TX_OBS_PESSOA_TEXTO"}, {"TX_RESTRICAO", "TX_RESTRICAO_TEXTO"}},
+                 {},
+                 {{"CT_CLIENTE", "S"}}});
+    s.push_back({"CAD_CONTATO_PESSOA", "select ct.* from CAD_CONTATO_PESSOA ct where ct.id_pessoa in"
+                                       " (select cp.id_pessoa from CAD_PESSOA cp where " +
+                                           regionCustomers("cp") + ")"});
+    s.push_back({"CAD_END_PESSOA", "select en.* from CAD_END_PESSOA en where en.id_pessoa in"
+                                   " (select cp.id_pessoa from CAD_PESSOA cp where " +
+                                       regionCustomers("cp") + ")"});
+    s.push_back(
+        {"SIS_COMUNICACAO",
+         " select s.*, " + db::inlineText("s.DS_COMUNICACAO", "DS_COMUNICACAO_TEXTO") +
+             " from SIS_COMUNICACAO s where s.DT_RECEB is null and s.id_destinatario = :usuarioVendedor",
+         {{"DS_COMUNICACAO", "DS_COMUNICACAO_TEXTO"}},
+         {{"ID_CENTRAL", "ID_COMUNICACAO"}}});
+    s.push_back({"CAD_CONTA", "select * from cad_conta"});
+    s.push_back({"TAB_MOTIVO_FINANC",
+                 "select id_motivo_financ, DS_MOTIVO_FINANC, DS_HISTORICO, ID_TP_MOV_FINANC"
+                 " from TAB_MOTIVO_FINANC where ST_USO_VENDEDOR = 'S'"});
+    s.push_back({"FIX_TP_PAGTO", "select * from FIX_TP_PAGTO"});
+    return s;
+}
+
+// One table: the source streamed into a prepared insert of every column the source and the target share,
+// inside one transaction of its own.
+long copyStep(db::Transaction& central, db::Connection& target, const Step& step,
+              const std::map<std::string, db::Value>& values) {
+    db::Statement source(central, step.sql);
+    for (const std::string& name : source.paramNames())
+        source.set(name, values.at(name));
+    db::Transaction tx(target);
+    std::set<std::string> there;
+    for (const auto& c : source.columns())
+        there.insert(c.name);
+    const std::map<std::string, std::string> inlined(step.inlineTexts.begin(), step.inlineTexts.end());
+    const std::map<std::string, std::string> from(step.from.begin(), step.from.end());
+    const std::map<std::string, std::string> constants(step.constants.begin(), step.constants.end());
+    std::vector<std::string> columns;
+    {
+        db::Statement q(tx, "select * from " + step.table + " where 1 = 0");
+        for (const auto& c : q.columns())
+            if (there.count(c.name) || from.count(c.name)) columns.push_back(c.name);
+    }
+    std::string names, marks;
+    for (const auto& c : columns) {
+        names += (names.empty() ? "" : ", ") + c;
+        marks += (marks.empty() ? ":" : ", :") + c;
+    }
+    db::Statement insert(tx, "insert into " + step.table + " (" + names + ") values (" + marks + ")");
+    long rows = 0;
+    source.open();
+    while (source.fetch()) {
+        for (const auto& c : columns) {
+            if (auto k = constants.find(c); k != constants.end())
+                insert.set(c, k->second);
+            else if (auto t = inlined.find(c); t != inlined.end())
+                insert.set(c, db::inlinedText(source, c, t->second));
+            else if (auto f = from.find(c); f != from.end())
+                insert.set(c, source.field(f->second));
+            else
+                insert.set(c, source.field(c));
+        }
+        insert.run();
+        ++rows;
+    }
+    source.close();
+    tx.commit();
+    return rows;
+}
+
+// zlib level 9 of the file, streamed in 64 KiB buffers.
+long long deflateFile(const std::string& from, const std::string& to) {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(from.c_str(), "rb"), std::fclose);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(std::fopen(to.c_str(), "wb"), std::fclose);
+    if (!in || !out) throw std::runtime_error("não foi possível abrir " + from + " ou " + to);
+    z_stream z{};
+    if (deflateInit(&z, 9) != Z_OK) throw std::runtime_error("deflateInit");
+    std::vector<unsigned char> ib(64 * 1024), ob(64 * 1024);
+    long long written = 0;
+    int flush = Z_NO_FLUSH;
+    do {
+        const std::size_t got = std::fread(ib.data(), 1, ib.size(), in.get());
+        flush = std::feof(in.get()) ? Z_FINISH : Z_NO_FLUSH;
+        z.next_in = ib.data();
+        z.avail_in = static_cast<uInt>(got);
+        do {
+            z.next_out = ob.data();
+            z.avail_out = static_cast<uInt>(ob.size());
+            deflate(&z, flush);
+            const std::size_t have = ob.size() - z.avail_out;
+            std::fwrite(ob.data(), 1, have, out.get());
+            written += static_cast<long long>(have);
+        } while (z.avail_out == 0);
+    } while (flush != Z_FINISH);
+    deflateEnd(&z);
+    return written;
+}
+
+int floorCopy(const std::string& centralDb, const std::string& templateFile, const std::string& targetFile,
+              const std::string& package, int regiao, int vendedor) {
+    const auto start = Clock::now();
+    db::Connection central = db::Connection::attach(params(centralDb));
+    db::Transaction ctx(central);
+    std::map<std::string, db::Value> values;
+    values["TABELACLIENTENOVO"] = db::scalar(ctx, "select id_tabela_preco_cliente_novo from tab_parametro");
+    values["REGIAO"] = regiao;
+    values["USUARIOVENDEDOR"] =
+        db::scalar(ctx, "select id_usuario from sis_usuario where id_pessoa = :v", {{"v", vendedor}});
+
+    std::error_code ec;
+    fs::remove(targetFile, ec);
+    fs::copy_file(templateFile, targetFile);
+    db::Connection target = db::Connection::attach(params(serverPrefix(centralDb) + targetFile));
+    long rows = 0;
+    const bool verbose = std::getenv("CORVANA_BENCH_VERBOSE") != nullptr;
+    for (const Step& s : steps()) {
+        const auto t = Clock::now();
+        const long n = copyStep(ctx, target, s, values);
+        if (verbose) std::fprintf(stderr, "%-28s %7ld %8.3f s\n", s.table.c_str(), n, seconds(t));
+        rows += n;
+    }
+    target.close();
+    const double copy = seconds(start);
+
+    const auto z = Clock::now();
+    const long long bytes = deflateFile(targetFile, package);
+    const double zs = seconds(z);
+    std::printf("copia_s=%.3f zlib_s=%.3f linhas=%ld banco_bytes=%lld pacote_bytes=%lld\n", copy, zs, rows,
+                static_cast<long long>(fs::file_size(targetFile)), bytes);
+    return 0;
+}
+
+int count(const std::string& database) {
+    db::Connection c = db::Connection::attach(params(database));
+    db::Transaction tx(c);
+    for (const char* t :
+         {"CAD_PESSOA", "CAD_CONTATO_PESSOA", "CAD_END_PESSOA", "TAB_PRECO_TABELA", "MOV_FINANCEIRO",
+          "SIS_COMUNICACAO", "CAD_CONTA", "TAB_MOTIVO_FINANC", "FIX_TP_PAGTO"})
+        std::printf("%s=%lld\n", t,
+                    static_cast<long long>(db::scalar(tx, std::string("select count(*) from ") + t).asInt()));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> a(argv + 1, argv + argc);
+    try {
+        if (a.size() == 5 && a[0] == "package") return package(a[1], a[2], a[3], std::atoi(a[4].c_str()));
+        if (a.size() == 7 && a[0] == "floor")
+            return floorCopy(a[1], a[2], a[3], a[4], std::atoi(a[5].c_str()), std::atoi(a[6].c_str()));
+        if (a.size() == 2 && a[0] == "count") return count(a[1]);
+        if (a.size() == 3 && a[0] == "unpack") {
+            transport::extractPackage(a[1], a[2]);
+            return 0;
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "erro: %s\n", e.what());
+        return 1;
+    }
+    std::fprintf(stderr, "uso: bench_daily_package package CONFIGURACAO KIT VENCTO VIAGEM\n"
+                         "     bench_daily_package floor CENTRAL MODELO DESTINO PACOTE REGIAO VENDEDOR\n"
+                         "     bench_daily_package count BANCO\n"
+                         "     bench_daily_package unpack PACOTE DESTINO\n");
+    return 2;
+}
