@@ -411,8 +411,10 @@ void FtpClient::prepareTransfer() {
     CURL* c = h_->curl;
     curl_easy_setopt(c, CURLOPT_QUOTE, nullptr);
     curl_easy_setopt(c, CURLOPT_NOBODY, 0L);
-    // Active mode: the server connects back to the address of the control connection.
-    curl_easy_setopt(c, CURLOPT_FTPPORT, passive_ ? nullptr : "-");
+    // Active mode: the server connects back to the address of the control connection. A protected
+    // session always transfers passively: the protocol library fails active connections under TLS (it
+    // reports an error after the server connected back), and passive is what TLS servers expect.
+    curl_easy_setopt(c, CURLOPT_FTPPORT, passive_ || secure_ ? nullptr : "-");
     clearReplies();
 }
 

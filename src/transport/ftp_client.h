@@ -55,6 +55,7 @@ public:
     void setPassword(const std::string& password);
     // Seconds are what the protocol library counts in: the value is rounded up. 0 waits without limit.
     void setReadTimeout(int milliseconds);
+    // Active transfers until switched; a protected (TLS) session always transfers passively.
     void setPassive(bool passive);
     bool passive() const { return passive_; }
     // Applies from the next connect. `caFile` (may be empty) is a certificate file trusted besides the
