@@ -240,7 +240,8 @@ void FtpsServer::start() {
                                          "127.0.0.1",
                                          "-p",
                                          std::to_string(low) + ":" + std::to_string(low + 40),
-                                         "-D"}; // shows names starting with a dot, as most servers
+                                         "-H", // no name look-ups of the clients
+                                         "-D"}; // shows names starting with a dot
         std::vector<char*> argv;
         for (auto& a : args)
             argv.push_back(a.data());
