@@ -77,8 +77,8 @@ int main(int argc, char** argv) {
         const app::TransferArea area = app::transferArea(d.servidor, d.path, s.path, sep, s.pastarede);
         if (area.pastaTransfer.empty()) throw std::runtime_error("área de transferência não encontrada");
 
-        transport::FtpSettings ftpSettings{argv[1],   argv[2],  passwordArg == "-" ? s.senhaftp : passwordArg,
-                                           s.pastaftp, s.ftptls, s.ftpca};
+        transport::FtpSettings ftpSettings{
+            argv[1], argv[2], passwordArg == "-" ? s.senhaftp : passwordArg, s.pastaftp, s.ftptls, s.ftpca};
         const std::string kit = transport::kitFromArgument(argv[4]);
         const transport::KitFolders folders(area.pastaTransfer, sep);
         transport::FtpClient ftp;

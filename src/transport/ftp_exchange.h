@@ -25,10 +25,10 @@ struct Session;
 namespace transport {
 
 struct FtpSettings {
-    std::string host;       // sHostFtp: "host" or "host:port"
-    std::string user;       // sUsuarioFtp
-    std::string password;   // sSenhaFtp
-    std::string baseFolder; // sPastaFtp
+    std::string host;        // sHostFtp: "host" or "host:port"
+    std::string user;        // sUsuarioFtp
+    std::string password;    // sSenhaFtp
+    std::string baseFolder;  // sPastaFtp
     std::string tls = {};    // "ftptls": nao, tentar (also when empty) or exigir; see parseFtpTls
     std::string caFile = {}; // "ftpca": a certificate file trusted besides the system's store (may be empty)
     static FtpSettings of(const app::Session& session);

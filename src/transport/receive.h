@@ -48,6 +48,7 @@ std::string kitFromArgument(const std::string& argument);
 // FTP errors that stop the run (server unreachable, login refused, a folder missing) raise FtpError; the
 // connection is closed in every case. `log` (may be empty) hears of each step as it happens.
 ReceiveResult receivePackages(FtpClient& ftp, const FtpSettings& settings, const KitFolders& folders,
-                              const std::string& kit, const std::string& exchange, const ReceiveLog& log = {});
+                              const std::string& kit, const std::string& exchange,
+                              const ReceiveLog& log = {});
 
 } // namespace transport

@@ -197,8 +197,8 @@ FtpsServer::~FtpsServer() {
 
 void FtpsServer::makeCertificates() {
     const auto authority = [&](const std::string& name, const std::string& cn) {
-        run({kOpenssl, "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", dir_.file(name + ".key"), "-out",
-             dir_.file(name + ".pem"), "-days", "2", "-subj", "/CN=" + cn});
+        run({kOpenssl, "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", dir_.file(name + ".key"),
+             "-out", dir_.file(name + ".pem"), "-days", "2", "-subj", "/CN=" + cn});
         return dir_.file(name + ".pem");
     };
     ca_ = authority("ca", "Autoridade de teste");
@@ -240,7 +240,7 @@ void FtpsServer::start() {
                                          "127.0.0.1",
                                          "-p",
                                          std::to_string(low) + ":" + std::to_string(low + 40),
-                                         "-H", // no name look-ups of the clients
+                                         "-H",  // no name look-ups of the clients
                                          "-D"}; // shows names starting with a dot
         std::vector<char*> argv;
         for (auto& a : args)

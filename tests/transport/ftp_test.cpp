@@ -208,8 +208,9 @@ TEST_F(Ftp, DailyUploadReplacesThePackageOnTheServer) {
         const Commands cmds = server.commands();
         EXPECT_EQ(contains(cmds, "DELE DATATRANSFER.Zip"), c.deleted) << c.what;
         ASSERT_GT(cmds.size(), 10u) << c.what;
-        EXPECT_EQ(Commands(cmds.begin() + 6, cmds.begin() + 10),
-                  (Commands{"CWD vendedores", "CWD Kit2", "CWD AtualizacaoCentral", "SIZE .DATATRANSFER.Zip.part"}))
+        EXPECT_EQ(
+            Commands(cmds.begin() + 6, cmds.begin() + 10),
+            (Commands{"CWD vendedores", "CWD Kit2", "CWD AtualizacaoCentral", "SIZE .DATATRANSFER.Zip.part"}))
             << c.what;
         EXPECT_FALSE(fs::exists(kit("/AtualizacaoCentral/.DATATRANSFER.Zip.part"))) << c.what;
         // The mode is left as it was: active.

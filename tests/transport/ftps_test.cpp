@@ -109,12 +109,15 @@ TEST_F(Ftps, CertificateThatDoesNotVerifyIsRefused) {
         bool otherAuthority;
         bool noAuthority;
     };
-    for (const Case& c : {Case{"signed by another authority", FtpsServer::Certificate::ForThisHost, true, false},
-                          Case{"not in the system's store", FtpsServer::Certificate::ForThisHost, false, true},
-                          Case{"issued for another host", FtpsServer::Certificate::ForOtherHost, false, false}}) {
+    for (const Case& c :
+         {Case{"signed by another authority", FtpsServer::Certificate::ForThisHost, true, false},
+          Case{"not in the system's store", FtpsServer::Certificate::ForThisHost, false, true},
+          Case{"issued for another host", FtpsServer::Certificate::ForOtherHost, false, false}}) {
         SCOPED_TRACE(c.what);
         start({.certificate = c.certificate});
-        const std::string ca = c.noAuthority ? "" : c.otherAuthority ? server->otherCaFile() : server->caFile();
+        const std::string ca = c.noAuthority      ? ""
+                               : c.otherAuthority ? server->otherCaFile()
+                                                  : server->caFile();
         for (const char* mode : {"tentar", "exigir"}) {
             try {
                 uploadInitialPackage(ftp, settings(mode, ca), "2", package(1000, 3));
@@ -179,8 +182,9 @@ TEST(FtpTlsSettings, PlainServerUnderEachSetting) {
         EXPECT_EQ(cmds.front() == "AUTH TLS", std::string(value) != "nao") << cmds.front();
     }
     try {
-        uploadInitialPackage(ftp, FtpSettings{server.host(), server.user(), server.password(), "vendedores",
-                                              "tentar", local.file("nao-existe.pem")},
+        uploadInitialPackage(ftp,
+                             FtpSettings{server.host(), server.user(), server.password(), "vendedores",
+                                         "tentar", local.file("nao-existe.pem")},
                              "2", local.file("DATATRANSFER.Zip"));
         ADD_FAILURE() << "no error";
     } catch (const FtpError& e) {
@@ -215,8 +219,8 @@ TEST(FtpTlsSettings, ServerDroppingTheHandshakeIsAnError) {
         close(c);
     });
     FtpClient ftp;
-    const FtpSettings s{"127.0.0.1:" + std::to_string(ntohs(a.sin_port)), "vendas", "segredo", "vendedores",
-                        "tentar", ""};
+    const FtpSettings s{
+        "127.0.0.1:" + std::to_string(ntohs(a.sin_port)), "vendas", "segredo", "vendedores", "tentar", ""};
     try {
         FValidaArquivoFtp(ftp, s, "2");
         ADD_FAILURE() << "no error";

@@ -41,7 +41,8 @@ TEST(PackCommands, TargetThatIsAnInputOrExistsIsRefused) {
     const std::string db = dir.file("DATATRANSFER.FDB"), data = "database bytes";
     writeFile(db, data);
     std::ostringstream out, err;
-    for (const auto& args : {std::vector<std::string>{"pack", db, db}, {"pack", "--force", db, db},
+    for (const auto& args : {std::vector<std::string>{"pack", db, db},
+                             {"pack", "--force", db, db},
                              {"pack", db, dir.file("outro"), db}}) {
         err.str("");
         EXPECT_EQ(cli::runCli(args, out, err), 1) << args.size();

@@ -48,7 +48,8 @@ struct Installation {
     std::string erp = dir.file("ERP/");
     std::string signal = dir.file("sinal");
 
-    template <typename Server> explicit Installation(const Server& server, const std::string& moreSettings = "") {
+    template <typename Server>
+    explicit Installation(const Server& server, const std::string& moreSettings = "") {
         writeFile(erp + "DADOS/VELMORA.INI",
                   "[Database]\r\nservidor=\r\npath=" + erp + "DADOS/\r\nname=ERP.FDB\r\n");
         writeFile(ini, "[IniServidor]\r\nnomearquivo=" + erp +
