@@ -6,6 +6,8 @@
 //   bench_transport zlib-deflate IN OUT        zlib's own level-9 streaming compression, for comparison
 //   bench_transport zlib-inflate IN OUT        zlib's own streaming decompression
 //   bench_transport upload HOST USER FILE NAME our FTP upload (passive); password in BENCH_FTP_PASSWORD
+//   bench_transport download HOST USER NAME FILE our FTP download (passive)
+// The FTP operations take "ftptls" from BENCH_FTP_TLS (default nao) and "ftpca" from BENCH_FTP_CA.
 //
 // Output: one line "seconds=<s> peak_kib=<KiB>".
 
@@ -83,16 +85,31 @@ void zlibInflate(const std::string& in, const std::string& out) {
     inflateEnd(&z);
 }
 
-void upload(const std::string& host, const std::string& user, const std::string& file,
-            const std::string& name) {
+void connectFtp(transport::FtpClient& ftp, const std::string& host, const std::string& user) {
     const char* password = std::getenv("BENCH_FTP_PASSWORD");
-    transport::FtpClient ftp;
+    const char* tls = std::getenv("BENCH_FTP_TLS");
+    const char* ca = std::getenv("BENCH_FTP_CA");
+    ftp.setTls(transport::parseFtpTls(tls ? tls : "nao"), ca ? ca : "");
     ftp.setHost(host);
     ftp.setUser(user);
     ftp.setPassword(password ? password : "");
     ftp.connect();
     ftp.setPassive(true);
+}
+
+void upload(const std::string& host, const std::string& user, const std::string& file,
+            const std::string& name) {
+    transport::FtpClient ftp;
+    connectFtp(ftp, host, user);
     ftp.upload(file, name, false);
+    ftp.quit();
+}
+
+void download(const std::string& host, const std::string& user, const std::string& name,
+              const std::string& file) {
+    transport::FtpClient ftp;
+    connectFtp(ftp, host, user);
+    ftp.download(name, file);
     ftp.quit();
 }
 
@@ -111,9 +128,11 @@ int main(int argc, char** argv) {
         op = [&] { zlibInflate(a[1], a[2]); };
     else if (a.size() == 5 && a[0] == "upload")
         op = [&] { upload(a[1], a[2], a[3], a[4]); };
+    else if (a.size() == 5 && a[0] == "download")
+        op = [&] { download(a[1], a[2], a[3], a[4]); };
     else {
         std::cerr << "usage: bench_transport pack|unpack|zlib-deflate|zlib-inflate A B | upload HOST USER "
-                     "FILE NAME\n";
+                     "FILE NAME | download HOST USER NAME FILE\n";
         return 2;
     }
     try {

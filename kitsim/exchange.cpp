@@ -36,10 +36,6 @@ void enter(transport::FtpClient& ftp, const transport::FtpSettings& settings, co
 
 } // namespace
 
-std::string uploadingName(const std::string& remoteName) {
-    return remoteName + ".part";
-}
-
 bool fetchPackage(transport::FtpClient& ftp, const transport::FtpSettings& settings, const std::string& kit,
                   const std::string& folder, const std::string& remoteName, const std::string& localFile) {
     return closing(ftp, [&] {
@@ -74,28 +70,14 @@ bool fetchPackage(transport::FtpClient& ftp, const transport::FtpSettings& setti
 
 void uploadPackage(transport::FtpClient& ftp, const transport::FtpSettings& settings, const std::string& kit,
                    const std::string& folder, const std::string& localFile, const std::string& remoteName) {
-    std::error_code ec;
-    const auto localSize = static_cast<std::int64_t>(fs::file_size(localFile, ec));
-    if (ec) throw transport::FtpError("cannot read the size of " + localFile + ": " + ec.message());
     closing(ftp, [&] {
         transport::ConectaFtp(ftp, settings);
         ftp.setPassive(true);
         enter(ftp, settings, kit, folder, true);
-        const std::string part = uploadingName(remoteName);
-        if (ftp.size(part) >= 0) ftp.deleteFile(part);
-        ftp.upload(localFile, part, false);
-        const std::int64_t remoteSize = ftp.size(part);
-        if (remoteSize != localSize) {
-            try {
-                ftp.deleteFile(part);
-            } catch (const transport::FtpError&) {
-            }
-            throw transport::FtpError("the server holds " + std::to_string(remoteSize) + " of the " +
-                                      std::to_string(localSize) + " bytes of " + remoteName);
-        }
-        // Not every server renames onto an existing name.
-        if (ftp.size(remoteName) >= 0) ftp.deleteFile(remoteName);
-        ftp.rename(part, remoteName);
+        const transport::UploadCheck r = transport::uploadReplacing(ftp, localFile, remoteName);
+        if (!r.ok)
+            throw transport::FtpError("the server holds " + std::to_string(r.remoteSize) + " of the " +
+                                      std::to_string(r.localSize) + " bytes of " + remoteName);
         return 0;
     });
 }

@@ -16,13 +16,11 @@ bool fetchPackage(transport::FtpClient& ftp, const transport::FtpSettings& setti
                   const std::string& folder, const std::string& remoteName, const std::string& localFile);
 
 // Sends localFile as base folder / Kit n / folder / remoteName, making the folders that are missing. The
-// bytes travel under a temporary name that no reader takes for a package and get the final name only
-// once the server holds all of them, so the central never picks up half a package. FtpError when the
-// server's size differs from the local one (the temporary file is removed then).
+// bytes travel under the central's temporary name (transport::uploadingName) that no reader takes for a
+// package and get the final name only once the server holds all of them (transport::uploadReplacing), so
+// the central never picks up half a package. FtpError when the server's size differs from the local one
+// (the temporary file is removed then).
 void uploadPackage(transport::FtpClient& ftp, const transport::FtpSettings& settings, const std::string& kit,
                    const std::string& folder, const std::string& localFile, const std::string& remoteName);
-
-// The temporary name a package travels under.
-std::string uploadingName(const std::string& remoteName);
 
 } // namespace kitsim

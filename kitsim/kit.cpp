@@ -68,7 +68,7 @@ transport::FtpSettings Kit::ftpSettings() const {
         throw KitError("settings file not found: " + config_.settingsFile);
     const app::Settings s = app::Settings::read(config_.settingsFile);
     if (s.hostftp.empty()) throw KitError("the settings file gives no FTP server (hostftp)");
-    return transport::FtpSettings{s.hostftp, s.usuarioftp, s.senhaftp, s.pastaftp};
+    return transport::FtpSettings{s.hostftp, s.usuarioftp, s.senhaftp, s.pastaftp, s.ftptls, s.ftpca};
 }
 
 KitState Kit::state() const {

@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev
   libcurl4-openssl-dev zlib1g-dev libsimpleini-dev
   libgtest-dev libgmock-dev
-  python3-pyftpdlib xvfb poppler-utils
+  python3-pyftpdlib pure-ftpd openssl xvfb poppler-utils
 )
 
 missing=()

@@ -10,7 +10,9 @@
 //
 // "bancos.txt" (the names fetched, one a line) is written when the work is done, also when there was
 // nothing to fetch; after an error it is not written, and the central reports that the FTP could not be
-// checked. Each run leaves its account in "AtualizacaoDiaria.log" in the same folder. Exit status: 0 done,
+// checked. Each run leaves its account in "AtualizacaoDiaria.log" in the same folder: every package fetched,
+// left on the server or not deleted, and every name skipped, with its reason, also when an error ended the
+// run. The FTP over TLS settings ("ftptls", "ftpca") are the central's. Exit status: 0 done,
 // 1 failed, 2 usage.
 
 #include "app/paths.h"
@@ -75,24 +77,18 @@ int main(int argc, char** argv) {
         const app::TransferArea area = app::transferArea(d.servidor, d.path, s.path, sep, s.pastarede);
         if (area.pastaTransfer.empty()) throw std::runtime_error("área de transferência não encontrada");
 
-        transport::FtpSettings ftpSettings{argv[1], argv[2], passwordArg == "-" ? s.senhaftp : passwordArg,
-                                           s.pastaftp};
+        transport::FtpSettings ftpSettings{
+            argv[1], argv[2], passwordArg == "-" ? s.senhaftp : passwordArg, s.pastaftp, s.ftptls, s.ftpca};
         const std::string kit = transport::kitFromArgument(argv[4]);
         const transport::KitFolders folders(area.pastaTransfer, sep);
         transport::FtpClient ftp;
-        const transport::ReceiveResult r =
-            transport::receivePackages(ftp, ftpSettings, folders, kit, argv[5]);
+        // Each step is logged as it happens, so that an error later keeps what was already done.
+        const transport::ReceiveResult r = transport::receivePackages(
+            ftp, ftpSettings, folders, kit, argv[5], [&](const std::string& line) { log << line << "\r\n"; });
 
         std::string list;
-        for (const auto& name : r.fetched) {
+        for (const auto& name : r.fetched)
             list += name + "\r\n";
-            log << "recebido " << name << "\r\n";
-        }
-        for (const auto& name : r.left)
-            log << "deixado no servidor " << name << "\r\n";
-        for (const auto& name : r.undeleted)
-            log << "não apagado do servidor " << name << "\r\n";
-        if (r.finalRemittance) log << "recebida a remessa final\r\n";
         writeAtomically(app::withTrailingSeparator(s.pastaerro, sep) + transport::kBancosTxt, list);
         log << "concluído\r\n";
     } catch (const std::exception& e) {

@@ -72,6 +72,8 @@ bool Central::Pc_ConectaBanco() {
         session_.sHostFtp = s.hostftp;
         session_.sUsuarioFtp = s.usuarioftp;
         session_.sSenhaFtp = s.senhaftp;
+        session_.sFtpTls = s.ftptls;
+        session_.sFtpCa = s.ftpca;
         const DbSettings d = DbSettings::read(s.nomearquivo);
         const TransferArea area = transferArea(d.servidor, d.path, session_.sPath, sep_, s.pastarede);
         session_.itPastaTransfer = area.pastaTransfer;

@@ -8,6 +8,7 @@ namespace app {
 struct Session {
     // Settings file values read by the template connect.
     std::string sServidor, sPath, sPastaFtp, sHostFtp, sUsuarioFtp, sSenhaFtp;
+    std::string sFtpTls, sFtpCa; // FTP over TLS: "ftptls" and "ftpca"
     // Derived folder values.
     std::string itCaminhoBd;         // ERP installation folder
     std::string itPastaTransfer;     // transfer area as a folder of this workstation

@@ -19,6 +19,8 @@ Settings Settings::read(const std::string& settingsFile) {
     s.senhadb = ini.read("Database", "senhadb");
     if (s.senhadb.empty()) s.senhadb = kDefaultDbPassword;
     s.pastarede = ini.read("Database", "pastarede");
+    s.ftptls = ini.read("Database", "ftptls");
+    s.ftpca = ini.read("Database", "ftpca");
     s.pausams = ini.readInt("Database", "pausams", 0);
     s.esperarecepcao = ini.readInt("Database", "esperarecepcao", 15);
     if (s.esperarecepcao <= 0) s.esperarecepcao = 15;

@@ -13,6 +13,8 @@ struct Settings {
     std::string servidor, path, pastaftp, hostftp, usuarioftp, senhaftp, pastaerro;
     std::string senhadb;     // database password; "plumbtide" when the key is absent or empty
     std::string pastarede;   // local mount of a remote server's transfer area (optional)
+    std::string ftptls;      // FTP over TLS: nao, tentar (default when empty) or exigir
+    std::string ftpca;       // a certificate file trusted for the FTP server besides the system's store
     int pausams = 0;         // pause after progress texts, in milliseconds
     // How long the daily update lets the receive program run before it ends it, in minutes.
     int esperarecepcao = 15;

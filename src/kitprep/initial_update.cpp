@@ -434,14 +434,15 @@ struct AtualizacaoInicial::Execucao {
         transport::UploadCheck envio;
         try {
             envio = transport::uploadInitialPackage(d.ftp_, ftp, kit, pacoteLocal());
-        } catch (const transport::FtpError&) {
-            // A transfer cut short may leave part of the package on the server, where the kit would take
-            // it. When the server still answers, that copy is removed and the run ends as a failed
-            // transfer; otherwise the error itself is reported.
-            if (!pacoteRemotoRemovido()) throw;
-            return transferenciaFalhou(false);
+        } catch (const transport::FtpError& erro) {
+            // A transfer cut short may leave its temporary file on the server. When the server still
+            // answers, that file is removed and the run ends as a failed transfer with the server's
+            // answer; otherwise the error itself is reported.
+            if (!transport::removeUploadLeftover(d.ftp_, ftp, kit, transport::kRemessaCentral)) throw;
+            return transferenciaFalhou(erro.answer());
         }
-        if (!envio.ok) return transferenciaFalhou(true);
+        // A package that did not arrive whole never took its name on the server; nothing is left there.
+        if (!envio.ok) return transferenciaFalhou({});
 
         ui.busy(false);
         texto("Transferência de dados para o servidor OK");
@@ -450,29 +451,13 @@ struct AtualizacaoInicial::Execucao {
         return true;
     }
 
-    bool pacoteRemotoRemovido() {
-        try {
-            transport::ConectaFtp(d.ftp_, ftp);
-            d.ftp_.changeDir(ftp.baseFolder);
-            d.ftp_.changeDir(transport::kitFolderName(kit));
-            d.ftp_.changeDir(transport::kRemessaCentral);
-            if (d.ftp_.size(transport::kPackageName) >= 0) d.ftp_.deleteFile(transport::kPackageName);
-            d.ftp_.disconnect();
-            return true;
-        } catch (const transport::FtpError&) {
-            d.ftp_.disconnect();
-            return false;
-        }
-    }
-
-    bool transferenciaFalhou(bool apagarNoServidor) {
-        mensagemSimples(
+    // `respostaServidor`: the server's reply that refused the transfer, when there was one.
+    bool transferenciaFalhou(const std::string& respostaServidor) {
+        std::string texto =
             "ATENÇÃO: os dados de Atualização Inicial não foram transferidos corretamente, Refaça a "
-            "Atualização Inicial!");
-        if (apagarNoServidor) {
-            d.ftp_.deleteFile(transport::kPackageName);
-            d.ftp_.disconnect();
-        }
+            "Atualização Inicial!";
+        if (!respostaServidor.empty()) texto += "\nResposta do servidor FTP: " + respostaServidor;
+        mensagemSimples(texto);
         ui.busy(false);
         mostraAguarde(false);
         ui.progressText("");

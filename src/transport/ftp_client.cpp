@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
+#include <sstream>
 
 namespace transport {
 
@@ -68,7 +70,44 @@ bool validHost(const std::string& host) {
     return true;
 }
 
+std::string lower(std::string s) {
+    for (auto& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+bool isTlsFailure(CURLcode rc) {
+    switch (rc) {
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_USE_SSL_FAILED:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
+
+FtpTls parseFtpTls(const std::string& value) {
+    std::string v = value;
+    while (!v.empty() && std::isspace(static_cast<unsigned char>(v.back())))
+        v.pop_back();
+    while (!v.empty() && std::isspace(static_cast<unsigned char>(v.front())))
+        v.erase(0, 1);
+    v = lower(v);
+    if (v.empty() || v == "tentar") return FtpTls::Tentar;
+    if (v == "nao" || v == "não") return FtpTls::Nao;
+    if (v == "exigir") return FtpTls::Exigir;
+    throw FtpError("Valor inválido para \"ftptls\" na seção Database das configurações: \"" + value +
+                   "\". Use nao, tentar ou exigir.");
+}
 
 struct FtpClient::Handle {
     CURL* curl = nullptr;
@@ -125,6 +164,11 @@ void FtpClient::setPassive(bool passive) {
     passive_ = passive;
 }
 
+void FtpClient::setTls(FtpTls mode, const std::string& caFile) {
+    tls_ = mode;
+    caFile_ = caFile;
+}
+
 std::string FtpClient::baseUrl() const {
     return "ftp://" + host_ + "/";
 }
@@ -142,6 +186,19 @@ void FtpClient::applyCommonOptions() {
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, h_->errors);
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "ftp");
+    // Explicit TLS: "AUTH TLS" before the user name; the data connections protected as well ("PROT P").
+    curl_easy_setopt(c, CURLOPT_USE_SSL,
+                     static_cast<long>(tls_ == FtpTls::Nao      ? CURLUSESSL_NONE
+                                       : tls_ == FtpTls::Tentar ? CURLUSESSL_TRY
+                                                                : CURLUSESSL_ALL));
+    curl_easy_setopt(c, CURLOPT_FTPSSLAUTH, static_cast<long>(CURLFTPAUTH_TLS));
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!caBlob_.empty()) {
+        // Added to the system's authorities, which stay trusted.
+        curl_blob blob{caBlob_.data(), caBlob_.size(), CURL_BLOB_COPY};
+        curl_easy_setopt(c, CURLOPT_CAINFO_BLOB, &blob);
+    }
     curl_easy_setopt(c, CURLOPT_IPRESOLVE, static_cast<long>(CURL_IPRESOLVE_V4));
     curl_easy_setopt(c, CURLOPT_PROXY, ""); // no proxy, whatever the environment says
     curl_easy_setopt(c, CURLOPT_PORT, static_cast<long>(port_));
@@ -165,6 +222,7 @@ std::size_t FtpClient::onHeader(char* data, std::size_t size, std::size_t count,
     std::string line(data, n);
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
         line.pop_back();
+    if (!me->expectOpenConnection_ && line.rfind("234", 0) == 0) me->secure_ = true; // AUTH TLS accepted
     if (me->expectOpenConnection_ && me->replies_.empty() && line.rfind("220", 0) == 0) {
         me->sawGreeting_ = true;
         return 0; // stops the operation before it logs in on a connection we did not open
@@ -185,12 +243,22 @@ void FtpClient::clearReplies() {
 void FtpClient::closeHandle() {
     h_.reset();
     connected_ = false;
+    secure_ = false;
 }
 
 void FtpClient::connect() {
     closeHandle();
     if (!validHost(host_) || port_ < 1)
         throw FtpError("Servidor FTP inválido nas configurações: \"" + host_ + "\"");
+    caBlob_.clear();
+    if (tls_ != FtpTls::Nao && !caFile_.empty()) {
+        std::ifstream in(caFile_, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        if (!in || text.str().empty())
+            throw FtpError("Não foi possível ler o certificado indicado em \"ftpca\": " + caFile_);
+        caBlob_ = text.str();
+    }
     h_ = std::make_unique<Handle>();
     if (!h_->curl) throw FtpError("Não foi possível iniciar o cliente FTP.");
     applyCommonOptions();
@@ -231,17 +299,31 @@ void FtpClient::fail(int curlCode, const std::string& what) {
     const auto rc = static_cast<CURLcode>(curlCode);
     std::string detail = h_ && h_->errors[0] ? std::string(h_->errors) : std::string(curl_easy_strerror(rc));
     int reply = 0;
+    std::string answer;
     if (!replies_.empty()) {
-        reply = std::stoi(replies_.back().substr(0, 3));
-        if (detail.find(replies_.back()) == std::string::npos) detail += " (" + replies_.back() + ")";
+        answer = replies_.back();
+        reply = std::stoi(answer.substr(0, 3));
+        if (detail.find(answer) == std::string::npos) detail += " (" + answer + ")";
     }
+    if (rc == CURLE_USE_SSL_FAILED)
+        detail = "o servidor FTP " + host_ +
+                 " não oferece conexão segura (TLS), exigida pela configuração \"ftptls\" (" + detail + ")";
+    else if (rc == CURLE_PEER_FAILED_VERIFICATION || rc == CURLE_SSL_CACERT_BADFILE ||
+             rc == CURLE_SSL_ISSUER_ERROR)
+        detail = "o certificado do servidor FTP " + host_ +
+                 " não foi aceito (emitido por outra autoridade, vencido ou para outro nome); nada foi "
+                 "enviado sem proteção (" +
+                 detail + ")";
+    else if (isTlsFailure(rc))
+        detail = "a conexão segura (TLS) com o servidor FTP " + host_ + " falhou (" + detail + ")";
     if (sawGreeting_) {
         detail = "a conexão com o servidor foi perdida";
         reply = 0;
+        answer.clear();
     }
     // What the library could not keep open is closed here too, so that connected() tells the truth.
     if (sawGreeting_ || !connected()) closeHandle();
-    throw FtpError("Falha no FTP ao " + what + ": " + detail, reply);
+    throw FtpError("Falha no FTP ao " + what + ": " + detail, reply, answer);
 }
 
 FtpClient::Reply FtpClient::command(const std::string& line, const std::string& what) {
@@ -269,13 +351,13 @@ FtpClient::Reply FtpClient::command(const std::string& line, const std::string& 
 void FtpClient::changeDir(const std::string& folder) {
     const std::string what = "entrar na pasta \"" + folder + "\"";
     const Reply r = command("CWD " + folder, what);
-    if (r.code / 100 != 2) throw FtpError("Falha no FTP ao " + what + ": " + r.text, r.code);
+    if (r.code / 100 != 2) throw FtpError("Falha no FTP ao " + what + ": " + r.text, r.code, r.text);
 }
 
 void FtpClient::makeDir(const std::string& folder) {
     const std::string what = "criar a pasta \"" + folder + "\"";
     const Reply r = command("MKD " + folder, what);
-    if (r.code / 100 != 2) throw FtpError("Falha no FTP ao " + what + ": " + r.text, r.code);
+    if (r.code / 100 != 2) throw FtpError("Falha no FTP ao " + what + ": " + r.text, r.code, r.text);
 }
 
 std::int64_t FtpClient::size(const std::string& name) {
@@ -290,7 +372,7 @@ std::int64_t FtpClient::size(const std::string& name) {
 void FtpClient::deleteFile(const std::string& name) {
     const std::string what = "apagar \"" + name + "\"";
     const Reply r = command("DELE " + name, what);
-    if (r.code / 100 != 2) throw FtpError("Falha no FTP ao " + what + ": " + r.text, r.code);
+    if (r.code / 100 != 2) throw FtpError("Falha no FTP ao " + what + ": " + r.text, r.code, r.text);
 }
 
 void FtpClient::rename(const std::string& from, const std::string& to) {
@@ -319,7 +401,7 @@ void FtpClient::rename(const std::string& from, const std::string& to) {
     for (auto it = replies_.rbegin(); it != replies_.rend(); ++it)
         if ((*it)[3] == ' ') {
             const int code = std::stoi(it->substr(0, 3));
-            if (code / 100 != 2) throw FtpError("Falha no FTP ao " + what + ": " + *it, code);
+            if (code / 100 != 2) throw FtpError("Falha no FTP ao " + what + ": " + *it, code, *it);
             return;
         }
     fail(CURLE_WEIRD_SERVER_REPLY, what);
@@ -329,8 +411,10 @@ void FtpClient::prepareTransfer() {
     CURL* c = h_->curl;
     curl_easy_setopt(c, CURLOPT_QUOTE, nullptr);
     curl_easy_setopt(c, CURLOPT_NOBODY, 0L);
-    // Active mode: the server connects back to the address of the control connection.
-    curl_easy_setopt(c, CURLOPT_FTPPORT, passive_ ? nullptr : "-");
+    // Active mode: the server connects back to the address of the control connection. A protected
+    // session always transfers passively: the protocol library fails active connections under TLS (it
+    // reports an error after the server connected back), and passive is what TLS servers expect.
+    curl_easy_setopt(c, CURLOPT_FTPPORT, passive_ || secure_ ? nullptr : "-");
     clearReplies();
 }
 

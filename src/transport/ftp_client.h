@@ -3,11 +3,18 @@
 // needs. It works on libcurl: every command is sent on the open connection in the folder the server is in,
 // so the folder changes are exactly the ones the caller makes, one step at a time. IPv4, binary mode, no
 // proxy; active transfers until switched to passive.
+//
+// FTP over explicit TLS ("AUTH TLS" on the control connection, then protected data connections): asked
+// for, tried, or left out (FtpTls). Whenever TLS is used the server's certificate and host name are
+// verified against the system's authorities and, optionally, one more certificate file; a certificate that
+// does not verify is an error, never a reason to go on in clear. The user name and the password are only
+// sent once the protected session is up.
 
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace transport {
@@ -16,11 +23,24 @@ namespace transport {
 // The text names the operation and carries the server's reply or the network error; never the password.
 class FtpError : public std::runtime_error {
 public:
-    FtpError(const std::string& text, int reply = 0) : std::runtime_error(text), reply_(reply) {}
+    FtpError(const std::string& text, int reply = 0, std::string answer = "")
+        : std::runtime_error(text), reply_(reply), answer_(std::move(answer)) {}
     int reply() const { return reply_; } // the server's reply code, 0 when there was none
+    // The server's reply line ("550 Permission denied."), empty when there was none.
+    const std::string& answer() const { return answer_; }
+
 private:
     int reply_;
+    std::string answer_;
 };
+
+// Setting "ftptls": plain FTP ("nao"), TLS when the server offers it ("tentar", the default) or TLS
+// required ("exigir").
+enum class FtpTls { Nao, Tentar, Exigir };
+
+// The value of "ftptls" (letter case ignored; empty means "tentar"). An unknown value raises FtpError
+// naming the key and the values allowed.
+FtpTls parseFtpTls(const std::string& value);
 
 class FtpClient {
 public:
@@ -35,8 +55,15 @@ public:
     void setPassword(const std::string& password);
     // Seconds are what the protocol library counts in: the value is rounded up. 0 waits without limit.
     void setReadTimeout(int milliseconds);
+    // Active transfers until switched; a protected (TLS) session always transfers passively.
     void setPassive(bool passive);
     bool passive() const { return passive_; }
+    // Applies from the next connect. `caFile` (may be empty) is a certificate file trusted besides the
+    // system's store.
+    void setTls(FtpTls mode, const std::string& caFile = "");
+    FtpTls tls() const { return tls_; }
+    // Whether the open connection is protected by TLS.
+    bool secure() const { return connected() && secure_; }
 
     // Opens the connection and logs in; a connection still open is closed first.
     void connect();
@@ -88,6 +115,9 @@ private:
     struct Handle;
     std::unique_ptr<Handle> h_;
     std::string host_, user_, password_;
+    FtpTls tls_ = FtpTls::Tentar;
+    std::string caFile_, caBlob_;
+    bool secure_ = false;
     int port_ = 21;
     long readTimeoutSeconds_ = 60;
     bool passive_ = false;

@@ -27,23 +27,68 @@ std::int64_t localSize(const std::string& path) {
     return static_cast<std::int64_t>(n);
 }
 
-UploadCheck uploadAndCompare(FtpClient& ftp, const std::string& localPackage) {
-    UploadCheck r;
-    r.localSize = localSize(localPackage);
-    ftp.upload(localPackage, kPackageName, true);
-    r.remoteSize = ftp.size(kPackageName);
-    r.ok = r.remoteSize == r.localSize;
-    return r;
+// Removes a file of the current folder when the server reports one; a refusal is ignored while the
+// connection stays (what is left is dealt with by the next upload).
+void removeQuietly(FtpClient& ftp, const std::string& name) {
+    try {
+        if (ftp.size(name) >= 0) ftp.deleteFile(name);
+    } catch (const FtpError&) {
+        if (!ftp.connected()) throw;
+    }
 }
 
 } // namespace
 
+std::string uploadingName(const std::string& remoteName) {
+    return "." + remoteName + ".part";
+}
+
+UploadCheck uploadReplacing(FtpClient& ftp, const std::string& localPackage, const std::string& remoteName) {
+    const std::string part = uploadingName(remoteName);
+    UploadCheck r;
+    r.localSize = localSize(localPackage);
+    removeQuietly(ftp, part);
+    try {
+        ftp.upload(localPackage, part, false);
+        r.remoteSize = ftp.size(part);
+    } catch (const FtpError&) {
+        if (ftp.connected()) {
+            try {
+                removeQuietly(ftp, part);
+            } catch (const FtpError&) {
+                // The error that stopped the upload is the one to report.
+            }
+        }
+        throw;
+    }
+    r.ok = r.remoteSize == r.localSize;
+    if (!r.ok) {
+        removeQuietly(ftp, part);
+        return r;
+    }
+    // Not every server renames onto an existing name: the old package goes first.
+    if (ftp.size(remoteName) >= 0) ftp.deleteFile(remoteName);
+    try {
+        ftp.rename(part, remoteName);
+    } catch (const FtpError&) {
+        if (ftp.connected()) {
+            try {
+                removeQuietly(ftp, part);
+            } catch (const FtpError&) {
+            }
+        }
+        throw;
+    }
+    return r;
+}
+
 FtpSettings FtpSettings::of(const app::Session& s) {
-    return FtpSettings{s.sHostFtp, s.sUsuarioFtp, s.sSenhaFtp, s.sPastaFtp};
+    return FtpSettings{s.sHostFtp, s.sUsuarioFtp, s.sSenhaFtp, s.sPastaFtp, s.sFtpTls, s.sFtpCa};
 }
 
 void ConectaFtp(FtpClient& ftp, const FtpSettings& settings) {
     ftp.disconnect();
+    ftp.setTls(parseFtpTls(settings.tls), settings.caFile);
     ftp.setHost(settings.host);
     ftp.setUser(settings.user);
     ftp.setPassword(settings.password);
@@ -107,10 +152,27 @@ UploadCheck uploadInitialPackage(FtpClient& ftp, const FtpSettings& settings, co
         ensureKitFolders(ftp, kit);
         ftp.changeDir(kRemessaCentral);
         ftp.setPassive(true);
-        const UploadCheck r = uploadAndCompare(ftp, localPackage);
-        if (r.ok) ftp.quit();
+        const UploadCheck r = uploadReplacing(ftp, localPackage, kPackageName);
+        ftp.quit();
         return r;
     });
+}
+
+bool removeUploadLeftover(FtpClient& ftp, const FtpSettings& settings, const std::string& kit,
+                          const std::string& folder) {
+    const std::string kitName = kitFolderName(kit);
+    try {
+        ConectaFtp(ftp, settings);
+        ftp.changeDir(settings.baseFolder);
+        ftp.changeDir(kitName);
+        ftp.changeDir(folder);
+        removeQuietly(ftp, uploadingName(kPackageName));
+        ftp.disconnect();
+        return true;
+    } catch (const FtpError&) {
+        ftp.disconnect();
+        return false;
+    }
 }
 
 UploadCheck uploadDailyPackage(FtpClient& ftp, const FtpSettings& settings, const std::string& kit,
@@ -121,10 +183,9 @@ UploadCheck uploadDailyPackage(FtpClient& ftp, const FtpSettings& settings, cons
         ftp.changeDir(settings.baseFolder);
         ftp.changeDir(kitName);
         ftp.changeDir(kAtualizacaoCentral);
-        if (remoteFilePresent(ftp, kPackageName)) ftp.deleteFile(kPackageName);
         if (writePackage) writePackage();
-        const UploadCheck r = uploadAndCompare(ftp, localPackage);
-        if (r.ok) ftp.disconnect();
+        const UploadCheck r = uploadReplacing(ftp, localPackage, kPackageName);
+        ftp.disconnect();
         return r;
     });
 }

@@ -6,6 +6,11 @@
 // Errors of the FTP client reach the caller (FtpError), except where a sequence says otherwise: only the
 // folder-ensuring step and the cleanup delete of FValidaArquivoFtp catch errors themselves. When an error
 // leaves a sequence, the connection is closed.
+//
+// A package is never visible on the server half-written: it travels under a temporary name in the same
+// folder (uploadingName), its size is checked there, and only then does it take the final name (the old
+// package deleted, the temporary one renamed). A failed or short upload removes the temporary file and
+// leaves the previous package as it was.
 
 #include "transport/ftp_client.h"
 
@@ -20,14 +25,17 @@ struct Session;
 namespace transport {
 
 struct FtpSettings {
-    std::string host;       // sHostFtp: "host" or "host:port"
-    std::string user;       // sUsuarioFtp
-    std::string password;   // sSenhaFtp
-    std::string baseFolder; // sPastaFtp
+    std::string host;        // sHostFtp: "host" or "host:port"
+    std::string user;        // sUsuarioFtp
+    std::string password;    // sSenhaFtp
+    std::string baseFolder;  // sPastaFtp
+    std::string tls = {};    // "ftptls": nao, tentar (also when empty) or exigir; see parseFtpTls
+    std::string caFile = {}; // "ftpca": a certificate file trusted besides the system's store (may be empty)
     static FtpSettings of(const app::Session& session);
 };
 
-// ConectaFtp: closes any open connection, sets server, user and password, connects (logging in).
+// ConectaFtp: closes any open connection, sets server, user, password and the TLS settings, connects
+// (logging in). An unknown "ftptls" value raises FtpError before anything is sent.
 void ConectaFtp(FtpClient& ftp, const FtpSettings& settings);
 // Pc_CriaPastaFtp: enters a child folder, making it first when it cannot be entered.
 void Pc_CriaPastaFtp(FtpClient& ftp, const std::string& folder);
@@ -50,17 +58,36 @@ struct UploadCheck {
     std::int64_t remoteSize = -1; // -1 when the server reported none
 };
 
+// The temporary name a package travels under: hidden from listings on most servers, and never taken for a
+// package (".DATATRANSFER.Zip.part").
+std::string uploadingName(const std::string& remoteName);
+
+// In the current folder: removes a stale temporary file, sends `localPackage` under the temporary name,
+// compares the size the server reports for it with the local size and, when equal, replaces `remoteName`
+// with it. Different: the temporary file is removed and `remoteName` is left as it was (ok false). An
+// error of the transfer removes the temporary file while the server still answers, then reaches the
+// caller. The connection stays open.
+UploadCheck uploadReplacing(FtpClient& ftp, const std::string& localPackage, const std::string& remoteName);
+
 // Sequence 2 (initial package): reconnects with a 50-second read time-out, ensures the kit's folders,
-// switches to passive mode and appends the local package to RemessaCentral/DATATRANSFER.Zip, then compares
-// sizes. Equal: quits. Different: the connection stays in RemessaCentral so that the caller can delete the
-// remote file; the caller disconnects.
+// switches to passive mode and sends the local package to RemessaCentral/DATATRANSFER.Zip through its
+// temporary name (uploadReplacing). Equal sizes: quits. Different: nothing of the new package stays on the
+// server, the previous RemessaCentral/DATATRANSFER.Zip is untouched, and the connection is closed (the
+// caller has nothing to delete).
 UploadCheck uploadInitialPackage(FtpClient& ftp, const FtpSettings& settings, const std::string& kit,
                                  const std::string& localPackage);
 
-// Sequence 3 (daily package): enters base folder, Kit n and AtualizacaoCentral (which must exist), deletes
-// a DATATRANSFER.Zip present there, has the package written (`writePackage`, may be empty), appends it as
-// DATATRANSFER.Zip and compares sizes. The transfer mode is left as it is. Equal: disconnects. Different:
-// as in sequence 2.
+// After an FtpError left an upload sequence: connects again and removes the temporary file a cut transfer
+// may have left in the kit's `folder` (RemessaCentral or AtualizacaoCentral). True when the server
+// answered (whether or not there was anything to remove); the connection is closed in every case.
+bool removeUploadLeftover(FtpClient& ftp, const FtpSettings& settings, const std::string& kit,
+                          const std::string& folder);
+
+// Sequence 3 (daily package): enters base folder, Kit n and AtualizacaoCentral (which must exist), has the
+// package written (`writePackage`, may be empty) and sends it as DATATRANSFER.Zip through its temporary
+// name, replacing the package there only once the new one arrived whole (the previous one stays visible to
+// the kit until then, and stays when the upload fails). The transfer mode is left as it is. Equal:
+// disconnects. Different: as in sequence 2.
 UploadCheck uploadDailyPackage(FtpClient& ftp, const FtpSettings& settings, const std::string& kit,
                                const std::string& localPackage, const std::function<void()>& writePackage);
 

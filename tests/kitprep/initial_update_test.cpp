@@ -560,8 +560,8 @@ TEST_F(InitialUpdate, StopsWhileBuildingLeaveTheCentralRecordsUntouched) {
 }
 
 // A server that keeps less than it was sent, and one that cuts the transfer short: the run ends with the
-// failed-transfer message, the server keeps no copy, and nothing is recorded, so the ranges are offered
-// again.
+// failed-transfer message (with the server's answer when it refused the transfer), the server keeps no
+// copy, not even a temporary one, and nothing is recorded, so the ranges are offered again.
 TEST_F(InitialUpdate, TransferThatDidNotArriveWholeRecordsNothing) {
     for (const auto& [name, options] :
          {std::pair{"size differs", FtpServer::Options{.truncateReceivedBy = 1}},
@@ -573,19 +573,25 @@ TEST_F(InitialUpdate, TransferThatDidNotArriveWholeRecordsNothing) {
         EXPECT_EQ(r.desfecho, DesfechoAtualizacaoInicial::Recusada);
         ASSERT_EQ(rec.messages.size(), 1u) << rec.texts();
         EXPECT_EQ(rec.messages[0].kind, app::MessageKind::Plain);
-        EXPECT_EQ(rec.messages[0].text, "ATENÇÃO: os dados de Atualização Inicial não foram transferidos "
-                                        "corretamente, Refaça a Atualização Inicial!");
-        // The package was sent and then deleted; after a cut the server is reached again to delete it.
+        const std::string expected = "ATENÇÃO: os dados de Atualização Inicial não foram transferidos "
+                                     "corretamente, Refaça a Atualização Inicial!";
+        EXPECT_EQ(rec.messages[0].text,
+                  options.abortUploadsAfter > 0
+                      ? expected + "\nResposta do servidor FTP: 426 Connection closed; transfer aborted."
+                      : expected);
+        // The package was sent under its temporary name and then deleted; after a cut the server is reached
+        // again to make sure of it.
         const std::vector<std::string> cmds = ftp->commands();
         const auto at = [&](const std::string& cmd, std::ptrdiff_t from) {
             return std::find(cmds.begin() + from, cmds.end(), cmd) - cmds.begin();
         };
-        const auto sent = at("APPE DATATRANSFER.Zip", 0);
+        const auto sent = at("STOR .DATATRANSFER.Zip.part", 0);
         ASSERT_LT(sent, static_cast<std::ptrdiff_t>(cmds.size()));
-        EXPECT_LT(at("DELE DATATRANSFER.Zip", sent), static_cast<std::ptrdiff_t>(cmds.size()));
-        EXPECT_EQ(at("USER " + ftp->user(), sent) < at("DELE DATATRANSFER.Zip", sent),
+        EXPECT_LT(at("DELE .DATATRANSFER.Zip.part", sent), static_cast<std::ptrdiff_t>(cmds.size()));
+        EXPECT_EQ(at("USER " + ftp->user(), sent) < static_cast<std::ptrdiff_t>(cmds.size()),
                   options.abortUploadsAfter > 0);
         EXPECT_FALSE(fs::exists(serverPackage("2")));
+        EXPECT_FALSE(fs::exists(fs::path(serverPackage("2")).parent_path() / ".DATATRANSFER.Zip.part"));
         EXPECT_TRUE(fs::exists(localFile("2", "DATATRANSFER.Zip")));
         EXPECT_EQ(rec.progress.back(), "");
         EXPECT_FALSE(aguarde.back());

@@ -32,7 +32,7 @@ TEST_F(FinalTest, TheFinalRemittanceCarriesTheClosingMomentAndTheReadings) {
     EXPECT_NE(out.find("end: 04/03/2026 18:20:00"), std::string::npos) << out;
     EXPECT_NE(out.find("days sold: 2"), std::string::npos) << out;
     ASSERT_TRUE(fs::exists(remote("RemessaVendedor/DATATRANSFER.Zip")));
-    EXPECT_FALSE(fs::exists(remote("RemessaVendedor/DATATRANSFER.Zip.part")));
+    EXPECT_FALSE(fs::exists(remote("RemessaVendedor/.DATATRANSFER.Zip.part")));
     // Written to a file instead, the package holds the same rows.
     ASSERT_EQ(kitsim({"send-final", "--output", work.file("remessa/DATATRANSFER.Zip")}), 0) << err;
     EXPECT_EQ(dumpDatabase(unpack(work.file("remessa/DATATRANSFER.Zip"), work.file("remessa-lida"))),

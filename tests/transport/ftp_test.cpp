@@ -77,7 +77,8 @@ TEST_F(Ftp, NeverPreparedKitGetsItsFoldersAndIsReady) {
     EXPECT_FALSE(ftp.connected());
     // clang-format off
     const Commands expected = {
-        "USER vendas", "PASS ******", "PWD", "TYPE I", "CWD vendedores",
+        // "ftptls" left empty: TLS is tried, and this server offers none.
+        "AUTH TLS", "AUTH SSL", "USER vendas", "PASS ******", "PWD", "TYPE I", "CWD vendedores",
         "CWD Kit2", "MKD Kit2", "CWD Kit2",
         "CWD RemessaCentral", "MKD RemessaCentral", "CWD RemessaCentral", "CWD ..",
         "CWD AtualizacaoCentral", "MKD AtualizacaoCentral", "CWD AtualizacaoCentral", "CWD ..",
@@ -125,27 +126,54 @@ TEST_F(Ftp, InitialUploadIsVerifiedBySize) {
     const Commands cmds = server.commands();
     // The kit folders are ensured on the way, then the package goes passive into RemessaCentral.
     EXPECT_TRUE(contains(cmds, "MKD AtualizacaoVendedor"));
+    // The package travels under its temporary name, is measured there and only then takes its name.
     const Commands tail = after(cmds, "CWD RemessaCentral");
-    ASSERT_FALSE(tail.empty());
-    EXPECT_TRUE(tail[0] == "EPSV" || tail[0] == "PASV") << tail[0];
-    EXPECT_EQ(Commands(tail.end() - 3, tail.end()),
-              (Commands{"APPE DATATRANSFER.Zip", "SIZE DATATRANSFER.Zip", "QUIT"}));
+    ASSERT_GE(tail.size(), 7u);
+    EXPECT_EQ(tail[0], "SIZE .DATATRANSFER.Zip.part");
+    EXPECT_TRUE(tail[1] == "EPSV" || tail[1] == "PASV") << tail[1];
+    EXPECT_EQ(Commands(tail.end() - 6, tail.end()),
+              (Commands{"STOR .DATATRANSFER.Zip.part", "SIZE .DATATRANSFER.Zip.part", "SIZE DATATRANSFER.Zip",
+                        "RNFR .DATATRANSFER.Zip.part", "RNTO DATATRANSFER.Zip", "QUIT"}));
+    EXPECT_FALSE(fs::exists(kit("/RemessaCentral/.DATATRANSFER.Zip.part")));
 }
 
-// A leftover byte on the server makes the appended package one byte longer than ours.
-TEST_F(Ftp, RemoteSizeOneByteOffIsAFailedTransfer) {
-    prepareKit();
-    writeFile(kit("/RemessaCentral/DATATRANSFER.Zip"), "x");
-    const std::string package = localPackage(5000);
-    const UploadCheck r = uploadInitialPackage(ftp, settings(), "2", package);
-    EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.localSize, 5000);
-    EXPECT_EQ(r.remoteSize, 5001);
-    // The connection stays in RemessaCentral for the caller to remove the bad copy.
-    ASSERT_TRUE(ftp.connected());
-    ftp.deleteFile(kPackageName);
-    ftp.disconnect();
-    EXPECT_FALSE(fs::exists(kit("/RemessaCentral/DATATRANSFER.Zip")));
+// A package that did not arrive whole never takes the final name: the previous package stays as it was
+// and no temporary file stays behind. A stale temporary file from an earlier cut is removed first.
+TEST(FtpFaults, ShortOrCutUploadLeavesThePreviousPackage) {
+    struct {
+        const char* what;
+        FtpServer::Options options;
+        bool error; // the sequence ends with FtpError rather than a size difference
+    } cases[] = {
+        {"server keeps a byte less", {.truncateReceivedBy = 1}, false},
+        {"transfer cut short", {.abortUploadsAfter = 32 * 1024}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FtpServer server(c.options);
+        TempDir local;
+        const std::string folder = server.path("vendedores/Kit2/RemessaCentral");
+        fs::create_directories(folder);
+        writeFile(folder + "/DATATRANSFER.Zip", "previous package");
+        writeFile(folder + "/.DATATRANSFER.Zip.part", "stale");
+        writeFile(local.file("DATATRANSFER.Zip"), randomBytes(300000, 5));
+        FtpClient ftp;
+        const FtpSettings s{server.host(), server.user(), server.password(), "vendedores"};
+        if (c.error) {
+            EXPECT_THROW(uploadInitialPackage(ftp, s, "2", local.file("DATATRANSFER.Zip")), FtpError);
+        } else {
+            const UploadCheck r = uploadInitialPackage(ftp, s, "2", local.file("DATATRANSFER.Zip"));
+            EXPECT_FALSE(r.ok);
+            EXPECT_EQ(r.localSize, 300000);
+            EXPECT_EQ(r.remoteSize, 299999);
+        }
+        EXPECT_FALSE(ftp.connected());
+        EXPECT_EQ(readFile(folder + "/DATATRANSFER.Zip"), "previous package");
+        EXPECT_FALSE(fs::exists(folder + "/.DATATRANSFER.Zip.part"));
+        EXPECT_FALSE(contains(server.commands(), "RNTO DATATRANSFER.Zip"));
+        // Nothing left to remove, and the server still answers.
+        EXPECT_TRUE(removeUploadLeftover(ftp, s, "2", kRemessaCentral));
+    }
 }
 
 TEST_F(Ftp, DailyUploadReplacesThePackageOnTheServer) {
@@ -157,7 +185,7 @@ TEST_F(Ftp, DailyUploadReplacesThePackageOnTheServer) {
     } cases[] = {
         {"no package", false, "", false},
         {"older package", true, "older daily package", true},
-        {"empty leftover, appended to", true, "", false},
+        {"empty leftover", true, "", true},
     };
     for (const auto& c : cases) {
         prepareKit();
@@ -167,9 +195,8 @@ TEST_F(Ftp, DailyUploadReplacesThePackageOnTheServer) {
         server.clearCommands();
         bool written = false;
         const UploadCheck r = uploadDailyPackage(ftp, settings(), "2", local.file("DATATRANSFER.Zip"), [&] {
-            // The old package is gone from the server before the new one is even written.
-            EXPECT_EQ(fs::exists(kit("/AtualizacaoCentral/DATATRANSFER.Zip")), c.leftover && !c.deleted)
-                << c.what;
+            // The old package stays for the kit until the new one has arrived whole.
+            EXPECT_EQ(fs::exists(kit("/AtualizacaoCentral/DATATRANSFER.Zip")), c.leftover) << c.what;
             Comprimir(local.file("DATATRANSFER.Zip"), {local.file("DATATRANSFER.FDB")});
             written = true;
         });
@@ -180,10 +207,12 @@ TEST_F(Ftp, DailyUploadReplacesThePackageOnTheServer) {
             << c.what;
         const Commands cmds = server.commands();
         EXPECT_EQ(contains(cmds, "DELE DATATRANSFER.Zip"), c.deleted) << c.what;
-        ASSERT_GT(cmds.size(), 7u) << c.what;
-        EXPECT_EQ(cmds[4], "CWD vendedores") << c.what;
-        EXPECT_EQ(cmds[5], "CWD Kit2") << c.what;
-        EXPECT_EQ(cmds[6], "CWD AtualizacaoCentral") << c.what;
+        ASSERT_GT(cmds.size(), 10u) << c.what;
+        EXPECT_EQ(
+            Commands(cmds.begin() + 6, cmds.begin() + 10),
+            (Commands{"CWD vendedores", "CWD Kit2", "CWD AtualizacaoCentral", "SIZE .DATATRANSFER.Zip.part"}))
+            << c.what;
+        EXPECT_FALSE(fs::exists(kit("/AtualizacaoCentral/.DATATRANSFER.Zip.part"))) << c.what;
         // The mode is left as it was: active.
         EXPECT_TRUE(anyStartsWith(cmds, "EPRT") || anyStartsWith(cmds, "PORT")) << c.what;
         EXPECT_FALSE(contains(cmds, "EPSV") || contains(cmds, "PASV")) << c.what;
@@ -254,12 +283,16 @@ TEST_F(Ftp, LostConnectionIsNeverSilentlyReplaced) {
     EXPECT_FALSE(contains(cmds, "USER vendas"));
 }
 
+// The server goes down in the middle of an upload: the error reaches the caller and the previous package
+// stays; the next successful upload leaves no temporary file behind.
 TEST(FtpDrop, ConnectionDroppedDuringUploadReachesTheCaller) {
     FtpServer server(FtpServer::Options{"vendas", "s3nh@", 256 * 1024});
-    fs::create_directories(server.path("vendedores"));
+    const std::string folder = server.path("vendedores/Kit2/RemessaCentral");
+    fs::create_directories(folder);
+    writeFile(folder + "/DATATRANSFER.Zip", "previous package");
     TempDir local;
     writeFile(local.file("DATATRANSFER.Zip"), randomBytes(16 * 1024 * 1024, 3));
-    const std::string remote = server.path("vendedores/Kit2/RemessaCentral/DATATRANSFER.Zip");
+    const std::string remote = folder + "/.DATATRANSFER.Zip.part";
     std::atomic<bool> done{false};
     std::thread killer([&] {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -277,4 +310,63 @@ TEST(FtpDrop, ConnectionDroppedDuringUploadReachesTheCaller) {
     done = true;
     killer.join();
     EXPECT_FALSE(ftp.connected());
+    EXPECT_EQ(readFile(folder + "/DATATRANSFER.Zip"), "previous package");
+
+    server.restart();
+    const std::string next = randomBytes(100 * 1024, 4);
+    writeFile(local.file("DATATRANSFER.Zip"), next);
+    EXPECT_TRUE(uploadInitialPackage(ftp, {server.host(), "vendas", "s3nh@", "vendedores"}, "2",
+                                     local.file("DATATRANSFER.Zip"))
+                    .ok);
+    EXPECT_EQ(readFile(folder + "/DATATRANSFER.Zip"), next);
+    EXPECT_FALSE(fs::exists(remote));
+}
+
+// A kit that looks at the folder while a large package is being sent takes the previous package or the new
+// one, whole, and never a part of the new one.
+TEST(FtpReader, KitLookingDuringAnUploadNeverGetsAPartialPackage) {
+    FtpServer server(FtpServer::Options{"vendas", "s3nh@", 2 * 1024 * 1024});
+    const std::string folder = server.path("vendedores/Kit2/AtualizacaoCentral");
+    fs::create_directories(folder);
+    const std::string previous = randomBytes(64 * 1024, 8), next = randomBytes(6 * 1024 * 1024, 9);
+    writeFile(folder + "/DATATRANSFER.Zip", previous);
+    TempDir local;
+    writeFile(local.file("DATATRANSFER.Zip"), next);
+    const FtpSettings s{server.host(), "vendas", "s3nh@", "vendedores"};
+
+    std::atomic<bool> uploading{true};
+    int sawPrevious = 0, sawNext = 0, sawOther = 0;
+    std::thread kit([&] {
+        FtpClient reader;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        bool last = false;
+        while (std::chrono::steady_clock::now() < deadline && !last) {
+            last = !uploading; // one more look once the upload is over
+            try {
+                ConectaFtp(reader, s);
+                reader.setPassive(true);
+                for (const char* f : {"vendedores", "Kit2", "AtualizacaoCentral"})
+                    reader.changeDir(f);
+                for (const auto& name : reader.listNames())
+                    if (name == kPackageName) {
+                        reader.download(kPackageName, local.file("taken.Zip"));
+                        const std::string got = readFile(local.file("taken.Zip"));
+                        ++(got == previous ? sawPrevious : got == next ? sawNext : sawOther);
+                    }
+                reader.disconnect();
+            } catch (const FtpError&) {
+                reader.disconnect(); // the name was between the old file and the new one
+            }
+        }
+    });
+    FtpClient ftp;
+    UploadCheck r;
+    EXPECT_NO_THROW(r = uploadDailyPackage(ftp, s, "2", local.file("DATATRANSFER.Zip"), {}));
+    uploading = false;
+    kit.join();
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(sawOther, 0);
+    EXPECT_GT(sawPrevious, 0);
+    EXPECT_GT(sawNext, 0);
+    EXPECT_EQ(readFile(folder + "/DATATRANSFER.Zip"), next);
 }

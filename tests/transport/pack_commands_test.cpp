@@ -34,3 +34,26 @@ TEST(PackCommands, UsageAndDamagedPackages) {
     EXPECT_EQ(cli::runCli({"unpack", dir.file("ruim.Zip"), dir.path()}, out, err), 1);
     EXPECT_NE(err.str().find("ruim.Zip"), std::string::npos) << err.str();
 }
+
+// A package never replaces one of its own inputs, and replaces another existing file only when asked to.
+TEST(PackCommands, TargetThatIsAnInputOrExistsIsRefused) {
+    TempDir dir;
+    const std::string db = dir.file("DATATRANSFER.FDB"), data = "database bytes";
+    writeFile(db, data);
+    std::ostringstream out, err;
+    for (const auto& args : {std::vector<std::string>{"pack", db, db},
+                             {"pack", "--force", db, db},
+                             {"pack", db, dir.file("outro"), db}}) {
+        err.str("");
+        EXPECT_EQ(cli::runCli(args, out, err), 1) << args.size();
+        EXPECT_NE(err.str().find("é um dos arquivos a compactar"), std::string::npos) << err.str();
+        EXPECT_EQ(readFile(db), data);
+    }
+    writeFile(dir.file("p.Zip"), "older");
+    err.str("");
+    EXPECT_EQ(cli::runCli({"pack", dir.file("p.Zip"), db}, out, err), 1);
+    EXPECT_NE(err.str().find("--force"), std::string::npos) << err.str();
+    EXPECT_EQ(readFile(dir.file("p.Zip")), "older");
+    EXPECT_EQ(cli::runCli({"pack", dir.file("p.Zip"), db, "--force"}, out, err), 0) << err.str();
+    EXPECT_NE(readFile(dir.file("p.Zip")), "older");
+}

@@ -1,6 +1,7 @@
 #include "transport/receive.h"
 
 #include "support/ftp_server.h"
+#include "support/ftps_server.h"
 #include "support/process.h"
 #include "support/support.h"
 
@@ -47,31 +48,33 @@ struct Installation {
     std::string erp = dir.file("ERP/");
     std::string signal = dir.file("sinal");
 
-    explicit Installation(const FtpServer& server) {
+    template <typename Server>
+    explicit Installation(const Server& server, const std::string& moreSettings = "") {
         writeFile(erp + "DADOS/VELMORA.INI",
                   "[Database]\r\nservidor=\r\npath=" + erp + "DADOS/\r\nname=ERP.FDB\r\n");
         writeFile(ini, "[IniServidor]\r\nnomearquivo=" + erp +
                            "DADOS/VELMORA.INI\r\n[Database]\r\nservidor=\r\npath=" + erp +
                            "DADOS/\r\npastaftp=vendedores\r\nhostftp=" + server.host() +
                            "\r\nusuarioftp=" + server.user() + "\r\nsenhaftp=" + server.password() +
-                           "\r\npastaerro=" + signal + "\r\n");
+                           "\r\npastaerro=" + signal + "\r\n" + moreSettings);
         fs::create_directories(signal);
         fs::create_directories(erp + "Transfer");
     }
     std::string local(const std::string& rel) const { return erp + "Transfer/Kit2/" + rel; }
     std::string bancos() const { return signal + "/bancos.txt"; }
 
-    testsupport::ProcessResult run(const FtpServer& server, const std::string& password) const {
+    template <typename Server>
+    testsupport::ProcessResult run(const Server& server, const std::string& password) const {
         return runProcess(
             {ATUALIZACAO_DIARIA_EXE, server.host(), server.user(), password, "Kit2", "AtualizacaoVendedor"},
             {"CORVANA_INI=" + ini});
     }
 };
 
-struct RemoteKit {
-    const FtpServer& server;
+template <typename Server> struct RemoteKit {
+    const Server& server;
     std::string path(const std::string& rel) const { return server.path("vendedores/Kit2/" + rel); }
-    explicit RemoteKit(const FtpServer& s) : server(s) {
+    explicit RemoteKit(const Server& s) : server(s) {
         for (const char* f :
              {"RemessaCentral", "AtualizacaoCentral", "RemessaVendedor", "AtualizacaoVendedor"})
             fs::create_directories(path(f));
@@ -156,6 +159,7 @@ TEST(ReceiveProgram, FailedDownloadLeavesTheRemoteFileAndNoPartialPackage) {
     RemoteKit remote(server);
     Installation inst(server);
     const std::string big = randomBytes(8 * 1024 * 1024, 4);
+    writeFile(remote.path("AtualizacaoVendedor/A.Zip"), "fetched before the failure");
     writeFile(remote.path("AtualizacaoVendedor/P1.Zip"), big);
     std::atomic<bool> done{false};
     std::thread killer([&] {
@@ -175,12 +179,90 @@ TEST(ReceiveProgram, FailedDownloadLeavesTheRemoteFileAndNoPartialPackage) {
     killer.join();
     EXPECT_EQ(r.status, 1) << r.output;
     EXPECT_FALSE(fs::exists(inst.bancos()));
-    EXPECT_TRUE(filesIn(inst.local("AtualizacaoVendedor")).empty());
+    EXPECT_EQ(filesIn(inst.local("AtualizacaoVendedor")), std::set<std::string>{"A.Zip"});
     EXPECT_EQ(readFile(remote.path("AtualizacaoVendedor/P1.Zip")), big);
+    // The log keeps what was done before the error: A.Zip is no longer on the server.
+    EXPECT_FALSE(fs::exists(remote.path("AtualizacaoVendedor/A.Zip")));
+    const std::string log = readFile(inst.signal + "/AtualizacaoDiaria.log");
+    EXPECT_NE(log.find("recebido A.Zip\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("erro:"), std::string::npos) << log;
 }
 
 // A package whose local copy is still waiting for its import is left on the server: nothing local is
 // overwritten and nothing is lost.
+// A package that changes on the server while it is fetched stays there for the next run and the others
+// still come; names that are not packages are skipped, each with a log line saying why.
+TEST(ReceiveProgram, ChangingPackageIsSkippedAndEverySkippedNameIsLogged) {
+    FtpServer server(FtpServer::Options{"vendas", "s3nh@", 512 * 1024});
+    RemoteKit remote(server);
+    Installation inst(server);
+    const std::string big = randomBytes(4 * 1024 * 1024, 5), p2 = randomBytes(1000, 6);
+    writeFile(remote.path("AtualizacaoVendedor/P1.Zip"), big);
+    writeFile(remote.path("AtualizacaoVendedor/P2.Zip"), p2);
+    for (const char* odd : {"com\ttab.Zip", "com\\barra.Zip", "espaco.Zip ", "leia.txt"})
+        writeFile(remote.path("AtualizacaoVendedor/") + odd, "odd");
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        const std::string part = inst.local("AtualizacaoVendedor/P1.Zip.part");
+        std::error_code ec;
+        while (!done && std::chrono::steady_clock::now() < deadline) {
+            if (fs::exists(part, ec) && fs::file_size(part, ec) > 0) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        fs::resize_file(remote.path("AtualizacaoVendedor/P1.Zip"), 1024 * 1024, ec); // the kit rewrites it
+    });
+    const auto r = inst.run(server, "-");
+    done = true;
+    writer.join();
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(readFile(inst.bancos()), "P2.Zip\r\n");
+    EXPECT_EQ(filesIn(inst.local("AtualizacaoVendedor")), std::set<std::string>{"P2.Zip"});
+    EXPECT_TRUE(fs::exists(remote.path("AtualizacaoVendedor/P1.Zip")));
+    const std::string log = readFile(inst.signal + "/AtualizacaoDiaria.log");
+    for (const char* line : {"deixado no servidor P1.Zip: ", "recebido P2.Zip\r\n",
+                             "ignorado \"com\\ttab.Zip\": nome com tabulação\r\n",
+                             "ignorado \"com\\\\barra.Zip\": nome com barra\r\n",
+                             "ignorado \"espaco.Zip \": nome termina com espaço\r\n",
+                             "ignorado \"leia.txt\": não é um pacote (.Zip)\r\n"})
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+}
+
+// Over TLS the receive program fetches the same packages it fetches in plain FTP.
+TEST(ReceiveProgram, FetchesOverTlsWhatItFetchesPlain) {
+    if (!testsupport::FtpsServer::available()) GTEST_SKIP() << "pure-ftpd, openssl and root are needed";
+    const std::string p1 = randomBytes(300000, 7), p2 = randomBytes(2000, 8), final = randomBytes(5000, 9);
+    const auto place = [&](const auto& remote) {
+        writeFile(remote.path("AtualizacaoVendedor/P1.Zip"), p1);
+        writeFile(remote.path("AtualizacaoVendedor/P2.Zip"), p2);
+        writeFile(remote.path("AtualizacaoVendedor/.P3.Zip.part"), "being sent");
+        writeFile(remote.path("RemessaVendedor/DATATRANSFER.Zip"), final);
+    };
+    const auto outcome = [&](const Installation& inst, const auto& remote) {
+        return std::vector<std::string>{readFile(inst.bancos()),
+                                        readFile(inst.local("AtualizacaoVendedor/P1.Zip")),
+                                        readFile(inst.local("AtualizacaoVendedor/P2.Zip")),
+                                        readFile(inst.local("RemessaVendedor/DATATRANSFER.Zip")),
+                                        std::to_string(filesIn(remote.path("AtualizacaoVendedor")).size())};
+    };
+    FtpServer plain;
+    RemoteKit plainKit(plain);
+    place(plainKit);
+    Installation plainInst(plain, "ftptls=nao\r\n");
+    ASSERT_EQ(plainInst.run(plain, "-").status, 0);
+
+    testsupport::FtpsServer tls;
+    RemoteKit tlsKit(tls);
+    place(tlsKit);
+    tls.handOver();
+    Installation tlsInst(tls, "ftptls=exigir\r\nftpca=" + tls.caFile() + "\r\n");
+    const auto r = tlsInst.run(tls, "-");
+    ASSERT_EQ(r.status, 0) << r.output << readFile(tlsInst.signal + "/AtualizacaoDiaria.log");
+    EXPECT_EQ(outcome(tlsInst, tlsKit), outcome(plainInst, plainKit));
+    EXPECT_EQ(readFile(tlsInst.bancos()), "P1.Zip\r\nP2.Zip\r\n");
+    EXPECT_EQ(tls.clientBytes().substr(0, 10), "AUTH TLS\r\n");
+}
+
 TEST(Receive, WaitingLocalPackageIsNotOverwritten) {
     FtpServer server;
     RemoteKit remote(server);
