@@ -203,18 +203,10 @@ DesfechoPacoteDiario PcGeraArquivoDiaria(app::Central& central, app::Interaction
             transport::Comprimir(pacoteLocal, {banco});
         });
     } catch (const transport::FtpError&) {
-        // A transfer cut short may leave part of the package where the kit would take it: while the server
-        // still answers, that copy goes. The error itself reaches the caller all the same.
-        if (pacoteEscrito) {
-            try {
-                transport::ConectaFtp(ftp, servidor);
-                ftp.changeDir(servidor.baseFolder);
-                ftp.changeDir(transport::kitFolderName(kit));
-                ftp.changeDir(transport::kAtualizacaoCentral);
-                if (ftp.size(transport::kPackageName) >= 0) ftp.deleteFile(transport::kPackageName);
-            } catch (const transport::FtpError&) {
-            }
-        }
+        // A transfer cut short may leave its temporary file behind; the kit never sees it under the package's
+        // name, but it goes while the server still answers. The error itself reaches the caller.
+        if (pacoteEscrito)
+            transport::removeUploadLeftover(ftp, servidor, kit, transport::kAtualizacaoCentral);
         throw;
     }
 
@@ -229,9 +221,7 @@ DesfechoPacoteDiario PcGeraArquivoDiaria(app::Central& central, app::Interaction
     }
     DesfechoPacoteDiario desfecho;
     if (!envio.ok) {
-        // The connection is still in the kit's folder; a server that kept nothing under the name has nothing
-        // to delete.
-        if (ftp.size(transport::kPackageName) >= 0) ftp.deleteFile(transport::kPackageName);
+        // Nothing of the new package stayed on the server, and the previous one is left for the kit as it was.
         ui.message(app::MessageKind::Plain, "", kMsgFalhaEnvio);
         desfecho = DesfechoPacoteDiario::FalhaEnvio;
     } else {

@@ -356,8 +356,8 @@ void AtualizacaoDiaria::PcTransmissaoFtp(const std::string& vencimento, int tipo
         pacote.vencimento = vencimento;
         pacote.itIDAtualizakitRota = ctx_.itIDAtualizakitRota;
         pacote.pastaLog = amb_.pastaLog;
+        pacote.recarregarViagens = amb_.recarregarViagens;
         PcGeraArquivoDiaria(central_, ui_, ftp_, pacote);
-        if (amb_.recarregarViagens) amb_.recarregarViagens();
     }
     // 7.
     if (amb_.painel) amb_.painel("");
