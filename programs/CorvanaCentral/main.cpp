@@ -5,6 +5,7 @@
 #include "ui/TfrmInclusaoFaixaNf.h"
 #include "ui/TfrmLocalIni.h"
 #include "ui/TfrmMenuPrincipal.h"
+#include "ui/TfrmRelViagem.h"
 #include "ui/TfrmSplash.h"
 #include "ui/corvana_application.h"
 #include "ui/gui_interaction.h"
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
     if (!main.FormCreate()) return 1;
     ui::registerFaixasNumeracao(main);
     ui::registerAtualizacaoInicial(main);
+    ui::registerRelatorios(main);
 
     ui::TfrmSplash splash(central, gui);
     gui.setParent(&splash);

@@ -91,28 +91,28 @@ Documento documentoViagem(const RelatorioViagem& r, const db::Timestamp& agora) 
     Montador m(d.corpo);
     // Trip summary.
     m.cabecalho("RESUMO DA VIAGEM");
-    m.linha(junta({Montador::rotulo(0, "Nossa Empresa:", 26, v("EMPRESA"), 80),
-                   Montador::rotulo(110, "Vendedor:", 18, v("VENDEDOR"), 65),
-                   Montador::rotulo(195, "Ajudante:", 18, v("AJUDANTE"), 64)}));
-    m.linha(junta({Montador::rotulo(0, "Região:", 26, v("NM_REGIAO_VENDA"), 80),
-                   Montador::rotulo(110, "Placa:", 18, v("PLACA"), 22), Montador::rotulo(152, "UF", 6, v("DS_UF_PLACA"), 10),
-                   Montador::rotulo(170, "Nº kit:", 12, v("NO_KIT"), 10),
-                   Montador::rotulo(195, "Nº viagem:", 18, v("ID_ATUALIZA_KIT"), 12)}));
-    m.linha(junta({Montador::rotulo(0, "km Inicial", 26, fmt("VL_KM_INICIAL", kFmKm), 20, A::Direita),
-                   Montador::rotulo(110, "km Final", 18, fmt("VL_KM_FINAL", kFmKm), 20, A::Direita)}));
-    m.linha(junta({{Celula{"Peso (kg)", 0, 26, A::Esquerda, true}},
-                   Montador::rotulo(26, "Saída :", 14, fmt("VL_PESO_SAIDA", kFmPeso), 18, A::Direita),
-                   Montador::rotulo(70, "Pressão:", 16, fmt("VL_PESO_PRESSAO", kFmPeso), 18, A::Direita),
-                   Montador::rotulo(110, "Carregamento:", 24, fmt("VL_PESO_CARREGAMENTO", kFmPeso), 18, A::Direita),
-                   Montador::rotulo(160, "Retorno:", 16, fmt("VL_PESO_RETORNO", kFmPeso), 18, A::Direita)}));
-    m.linha(junta({{Celula{"Nitrogênio (Litros)", 0, 26, A::Esquerda, true}},
-                   Montador::rotulo(26, "Saída:", 14, fmt("QT_SAIDA_NITRO", "#,##0.000"), 18, A::Direita),
-                   Montador::rotulo(70, "Carga:", 16, fmt("QT_CARGA_NITRO", "#,##0.000"), 18, A::Direita),
-                   Montador::rotulo(110, "Retorno:", 24, fmt("QT_RETORNO_NITRO", "#,##0.000"), 18, A::Direita)}));
-    m.linha(junta({{Celula{"Atualização", 0, 26, A::Esquerda, true}},
-                   Montador::rotulo(26, "Inicial:", 14, quando("DH_ATUALIZA_INICIAL"), 30),
-                   Montador::rotulo(70, "Diária", 16, quando("DH_ATUALIZA_DIARIA"), 30),
-                   Montador::rotulo(110, "Final", 24, quando("DH_ATUALIZA_FINAL"), 30)}));
+    m.linha(junta({Montador::rotulo(0, "Nossa Empresa:", 34, v("EMPRESA"), 76),
+                   Montador::rotulo(115, "Vendedor:", 18, v("VENDEDOR"), 62),
+                   Montador::rotulo(200, "Ajudante:", 18, v("AJUDANTE"), 59)}));
+    m.linha(junta({Montador::rotulo(0, "Região:", 34, v("NM_REGIAO_VENDA"), 76),
+                   Montador::rotulo(115, "Placa:", 18, v("PLACA"), 22), Montador::rotulo(157, "UF", 6, v("DS_UF_PLACA"), 10),
+                   Montador::rotulo(175, "Nº kit:", 12, v("NO_KIT"), 10),
+                   Montador::rotulo(200, "Nº viagem:", 20, v("ID_ATUALIZA_KIT"), 20)}));
+    m.linha(junta({Montador::rotulo(0, "km Inicial", 34, fmt("VL_KM_INICIAL", kFmKm), 20, A::Direita),
+                   Montador::rotulo(115, "km Final", 18, fmt("VL_KM_FINAL", kFmKm), 20, A::Direita)}));
+    m.linha(junta({{Celula{"Peso (kg)", 0, 34, A::Esquerda, true}},
+                   Montador::rotulo(36, "Saída :", 16, fmt("VL_PESO_SAIDA", kFmPeso), 20, A::Direita),
+                   Montador::rotulo(78, "Pressão:", 16, fmt("VL_PESO_PRESSAO", kFmPeso), 20, A::Direita),
+                   Montador::rotulo(120, "Carregamento:", 28, fmt("VL_PESO_CARREGAMENTO", kFmPeso), 16, A::Direita),
+                   Montador::rotulo(170, "Retorno:", 16, fmt("VL_PESO_RETORNO", kFmPeso), 20, A::Direita)}));
+    m.linha(junta({{Celula{"Nitrogênio (Litros)", 0, 34, A::Esquerda, true}},
+                   Montador::rotulo(36, "Saída:", 16, fmt("QT_SAIDA_NITRO", "#,##0.000"), 20, A::Direita),
+                   Montador::rotulo(78, "Carga:", 16, fmt("QT_CARGA_NITRO", "#,##0.000"), 20, A::Direita),
+                   Montador::rotulo(120, "Retorno:", 28, fmt("QT_RETORNO_NITRO", "#,##0.000"), 16, A::Direita)}));
+    m.linha(junta({{Celula{"Atualização", 0, 34, A::Esquerda, true}},
+                   Montador::rotulo(36, "Inicial:", 16, quando("DH_ATUALIZA_INICIAL"), 36),
+                   Montador::rotulo(92, "Diária", 14, quando("DH_ATUALIZA_DIARIA"), 36),
+                   Montador::rotulo(146, "Final", 12, quando("DH_ATUALIZA_FINAL"), 36)}));
     m.espaco(3);
 
     secaoDocumentos(m, "NOTAS EMITIDAS", r.notas, r.totalNotas);

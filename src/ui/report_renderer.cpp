@@ -88,6 +88,8 @@ private:
         f.setStyleHint(QFont::SansSerif);
         f.setPointSizeF(pontos);
         f.setBold(negrito);
+        // No ligatures: the printed words stay searchable letter by letter ("confirmar", not a glyph "fi").
+        f.setStyleStrategy(QFont::PreferNoShaping);
         return f;
     }
 
@@ -97,7 +99,9 @@ private:
         const QFont f = fonte(c.pontos, c.negrito);
         p_.setFont(f);
         QFontMetricsF fm(f, &dev_);
-        const QRectF r(px(x), px(y), px(largura) - px(0.8), px(altura));
+        // Figures keep a gap from the column at their right.
+        const double folga = c.alinhamento == Alinhamento::Direita ? 2.5 : 0.8;
+        const QRectF r(px(x), px(y), px(largura) - px(folga), px(altura));
         const QString t = fm.elidedText(qs(c.texto), Qt::ElideRight, r.width());
         Qt::Alignment a = Qt::AlignVCenter;
         a |= c.alinhamento == Alinhamento::Direita  ? Qt::AlignRight
