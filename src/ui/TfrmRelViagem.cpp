@@ -18,11 +18,14 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QTabWidget>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 namespace ui {
@@ -347,6 +350,11 @@ TfrmRelViagem::TfrmRelViagem(TfrmClassePrincipal& principal, QWidget* parent) : 
             dataset()->cancel();
     });
 
+    // Another window active: the commands hidden here come back.
+    connect(principal.mdiArea(), &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sw) {
+        if (sw && sw->widget() != this) comandosOcultos(false);
+    });
+
     setDesignGeometry(QPoint(0, 0), QSize(820, 440));
     estadoVeiculo();
 }
@@ -366,9 +374,25 @@ void TfrmRelViagem::FormShow() {
 
 void TfrmRelViagem::FormActivate() {
     TfrmCadastroPadrao::FormActivate();
-    // Trips are neither created nor deleted here.
-    for (const char* b : {"bttIncluir", "bttSalvar", "bttExcluir", "bttCancelar", "bttAtualiza"})
-        if (QPushButton* btn = principal().recordButton(b)) btn->setVisible(false);
+    comandosOcultos(true);
+}
+
+void TfrmRelViagem::FormClose() {
+    comandosOcultos(false);
+    TfrmCadastroPadrao::FormClose();
+}
+
+void TfrmRelViagem::comandosOcultos(bool ocultos) {
+    // Trips are neither created nor deleted here. The toolbar shows its buttons through their actions.
+    auto* barra = principal().findChild<QToolBar*>();
+    for (const char* b : {"bttIncluir", "bttSalvar", "bttExcluir", "bttCancelar", "bttAtualiza"}) {
+        QPushButton* btn = principal().recordButton(b);
+        if (!btn) continue;
+        if (barra)
+            for (QAction* a : barra->actions())
+                if (barra->widgetForAction(a) == btn) a->setVisible(!ocultos);
+        if (ocultos) btn->setVisible(false);
+    }
 }
 
 bool TfrmRelViagem::teclaLiberada(QKeyEvent* e) {

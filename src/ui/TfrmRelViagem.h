@@ -68,8 +68,10 @@ protected:
     void FormShow() override;
     void FormActivate() override;
     bool teclaLiberada(QKeyEvent* e) override;
+    void FormClose() override;
 
 private:
+    void comandosOcultos(bool ocultos);
     void viagemAtual();
     void estadoVeiculo();
     void aviso(const std::string& texto);
