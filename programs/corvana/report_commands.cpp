@@ -43,7 +43,8 @@ bool opcoes(const std::vector<std::string>& args, std::initializer_list<const ch
 }
 
 std::optional<int> inteiro(const std::string& s) {
-    if (s.empty() || s.size() > 9 || s.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    if (s.empty() || s.size() > 9 || s.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
     return std::stoi(s);
 }
 
@@ -58,10 +59,12 @@ int gravaPdf(cli::Context& c, const reports::Documento& d, const std::string& ar
 }
 
 int tripReport(cli::Context& c) {
-    const char* uso = "uso: corvana trip-report --viagem ID [--de dd/mm/aaaa --ate dd/mm/aaaa] --pdf ARQUIVO\n";
+    const char* uso =
+        "uso: corvana trip-report --viagem ID [--de dd/mm/aaaa --ate dd/mm/aaaa] --pdf ARQUIVO\n";
     std::map<std::string, std::string> o;
     db::Date de, ate;
-    const auto viagem = opcoes(c.args, {"--viagem", "--de", "--ate", "--pdf"}, o) ? inteiro(o["--viagem"]) : std::nullopt;
+    const auto viagem =
+        opcoes(c.args, {"--viagem", "--de", "--ate", "--pdf"}, o) ? inteiro(o["--viagem"]) : std::nullopt;
     if (!viagem || o["--pdf"].empty() || o.count("--de") != o.count("--ate") ||
         (o.count("--de") && (!db::Date::parseDmy(o["--de"], de) || !db::Date::parseDmy(o["--ate"], ate)))) {
         c.err << uso;
@@ -69,12 +72,13 @@ int tripReport(cli::Context& c) {
     }
     db::Transaction& tx = c.central.centralTx();
     if (!o.count("--de")) {
-        db::Statement q(tx, "select dh_atualiza_inicial, dh_atualiza_final from mov_atualiza_kit where id_atualiza_kit = :id");
+        db::Statement q(tx, "select dh_atualiza_inicial, dh_atualiza_final from mov_atualiza_kit where "
+                            "id_atualiza_kit = :id");
         q.set("id", *viagem);
         q.open();
         if (q.fetch()) {
-            const auto p = reports::periodoDaViagem(q.field("DH_ATUALIZA_INICIAL"), q.field("DH_ATUALIZA_FINAL"),
-                                                    db::Date::today());
+            const auto p = reports::periodoDaViagem(q.field("DH_ATUALIZA_INICIAL"),
+                                                    q.field("DH_ATUALIZA_FINAL"), db::Date::today());
             de = p.de;
             ate = p.ate;
         }
@@ -88,12 +92,14 @@ int tripReport(cli::Context& c) {
 }
 
 int commissionReport(cli::Context& c) {
-    const char* uso = "uso: corvana commission-report --vendedor ID --de dd/mm/aaaa --ate dd/mm/aaaa --pdf ARQUIVO\n";
+    const char* uso =
+        "uso: corvana commission-report --vendedor ID --de dd/mm/aaaa --ate dd/mm/aaaa --pdf ARQUIVO\n";
     std::map<std::string, std::string> o;
     db::Date de, ate;
     const auto vendedor =
         opcoes(c.args, {"--vendedor", "--de", "--ate", "--pdf"}, o) ? inteiro(o["--vendedor"]) : std::nullopt;
-    if (!vendedor || o["--pdf"].empty() || !db::Date::parseDmy(o["--de"], de) || !db::Date::parseDmy(o["--ate"], ate)) {
+    if (!vendedor || o["--pdf"].empty() || !db::Date::parseDmy(o["--de"], de) ||
+        !db::Date::parseDmy(o["--ate"], ate)) {
         c.err << uso;
         return 2;
     }
@@ -115,10 +121,12 @@ int commissionReport(cli::Context& c) {
 } // namespace
 
 void registerReportCommands() {
-    cli::registerCommand({"trip-report",
-                          "trip-report           imprime o relatório de viagem em PDF (--viagem ID [--de --ate] --pdf ARQ)",
-                          true, tripReport});
-    cli::registerCommand({"commission-report",
-                          "commission-report     imprime a comissão do vendedor em PDF (--vendedor ID --de --ate --pdf ARQ)",
-                          true, commissionReport});
+    cli::registerCommand(
+        {"trip-report",
+         "trip-report           imprime o relatório de viagem em PDF (--viagem ID [--de --ate] --pdf ARQ)",
+         true, tripReport});
+    cli::registerCommand(
+        {"commission-report",
+         "commission-report     imprime a comissão do vendedor em PDF (--vendedor ID --de --ate --pdf ARQ)",
+         true, commissionReport});
 }

@@ -22,10 +22,11 @@ constexpr const char* kSqlAtualizacaoPendente = " select count(*) from mov_atual
                                                 " and dh_atualiza_final is null                          "
                                                 " and dh_atualiza_diaria between :dataIni and :datafim   ";
 
-constexpr const char* kSqlVendedor = "select a.id_pessoa, a.cd_pessoa, a.nm_pesquisa, a.no_cnpj_cpf, a.tp_pessoa"
-                                     ",a.po_comissao from cad_pessoa a"
-                                     " where"
-                                     " a.id_pessoa =:id";
+constexpr const char* kSqlVendedor =
+    "select a.id_pessoa, a.cd_pessoa, a.nm_pesquisa, a.no_cnpj_cpf, a.tp_pessoa"
+    ",a.po_comissao from cad_pessoa a"
+    " where"
+    " a.id_pessoa =:id";
 
 constexpr const char* kSqlDespesas = "select a.dt_emissao,a.no_documento,a.DS_HISTORICO,a.vl_baixa,"
                                      " pag.ds_tp_pagto"
@@ -75,8 +76,10 @@ std::optional<std::string> verificaComissao(db::Transaction& tx, std::optional<i
     const std::vector<std::pair<std::string, db::Value>> dias = {
         {"vendedor", *vendedor}, {"dataIni", de.date}, {"datafim", ate.date}};
     if (db::scalar(tx, kSqlVendasPendentes, dias).asInt() > 0) return std::string(kMsgVendasPendentes);
-    const std::vector<std::pair<std::string, db::Value>> momentos = {{"vendedor", *vendedor}, {"dataIni", de}, {"datafim", ate}};
-    if (db::scalar(tx, kSqlAtualizacaoPendente, momentos).asInt() > 0) return std::string(kMsgAtualizacaoPendente);
+    const std::vector<std::pair<std::string, db::Value>> momentos = {
+        {"vendedor", *vendedor}, {"dataIni", de}, {"datafim", ate}};
+    if (db::scalar(tx, kSqlAtualizacaoPendente, momentos).asInt() > 0)
+        return std::string(kMsgAtualizacaoPendente);
     return std::nullopt;
 }
 
@@ -94,8 +97,8 @@ ResultadoComissao calculaComissao(const db::Decimal& totalVendas, const db::Deci
     return r;
 }
 
-std::optional<RelatorioComissao> carregaRelatorioComissao(db::Transaction& tx, int vendedor, const db::Date& de,
-                                                          const db::Date& ate) {
+std::optional<RelatorioComissao> carregaRelatorioComissao(db::Transaction& tx, int vendedor,
+                                                          const db::Date& de, const db::Date& ate) {
     RelatorioComissao r;
     const ParametrosRelatorio par = leParametros(tx);
     r.nmEmpresa = par.nmEmpresa;
@@ -166,12 +169,18 @@ Documento documentoComissao(const RelatorioComissao& r, const db::Timestamp& ago
                {"Forma de Pagto", 50},
                {"Cliente ", 119}});
     for (const auto& v : r.vendas)
-        m.detalhe({v.emissao, v.serie, v.documento, v.operacao, numero(v.valor, kFmValor), v.formaPagto, v.cliente});
-    m.rodape({{"Total das Vendas", 60, 40, A::Esquerda, true}, {numero(r.totalVendas, kFmValor), 80, 28, A::Direita, true}});
+        m.detalhe({v.emissao, v.serie, v.documento, v.operacao, numero(v.valor, kFmValor), v.formaPagto,
+                   v.cliente});
+    m.rodape({{"Total das Vendas", 60, 40, A::Esquerda, true},
+              {numero(r.totalVendas, kFmValor), 80, 28, A::Direita, true}});
     m.espaco(4);
 
     m.cabecalho("Despesas no Período");
-    m.colunas({{"Emissão", 22}, {"Documento", 38}, {"Valor", 28, A::Direita}, {"Forma de Pagto", 50}, {"Histórico ", 139}});
+    m.colunas({{"Emissão", 22},
+               {"Documento", 38},
+               {"Valor", 28, A::Direita},
+               {"Forma de Pagto", 50},
+               {"Histórico ", 139}});
     for (const auto& e : r.despesas)
         m.detalhe({e.emissao, e.documento, numero(e.valor, kFmValor), e.formaPagto, e.historico});
     m.rodape({{"Total das Despesas", 20, 40, A::Esquerda, true},

@@ -63,8 +63,8 @@ struct RelatorioComissao {
 };
 
 // Reads the report of seller `vendedor` for the period (days only); nullopt when the seller does not exist.
-std::optional<RelatorioComissao> carregaRelatorioComissao(db::Transaction& tx, int vendedor, const db::Date& de,
-                                                          const db::Date& ate);
+std::optional<RelatorioComissao> carregaRelatorioComissao(db::Transaction& tx, int vendedor,
+                                                          const db::Date& de, const db::Date& ate);
 
 Documento documentoComissao(const RelatorioComissao& r, const db::Timestamp& agora);
 

@@ -63,7 +63,8 @@ std::string placaImpressa(const db::Value& placa) {
 std::optional<std::string> placaDigitada(const std::string& texto) {
     std::string p;
     for (char c : texto)
-        if (c != '-' && c != ' ' && c != '_') p += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (c != '-' && c != ' ' && c != '_')
+            p += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (p.empty()) return std::string();
     if (p.size() != 7) return std::nullopt;
     auto letra = [](char c) { return c >= 'A' && c <= 'Z'; };

@@ -62,8 +62,9 @@ void Montador::espaco(double altura) {
     cabecalhoColunas_ = -1;
 }
 
-std::vector<Celula> Montador::rotulo(double x, const std::string& r, double larguraRotulo, const std::string& valor,
-                                     double larguraValor, Alinhamento alinhamentoValor) {
+std::vector<Celula> Montador::rotulo(double x, const std::string& r, double larguraRotulo,
+                                     const std::string& valor, double larguraValor,
+                                     Alinhamento alinhamentoValor) {
     return {Celula{r, x, larguraRotulo, Alinhamento::Esquerda, true, 8},
             Celula{valor, x + larguraRotulo, larguraValor, alinhamentoValor, false, 8}};
 }

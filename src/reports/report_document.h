@@ -47,19 +47,23 @@ struct Faixa {
 };
 
 struct Documento {
-    std::string titulo;              // the window's and the PDF's title
-    std::vector<Faixa> faixaTitulo;  // first page only
+    std::string titulo;                 // the window's and the PDF's title
+    std::vector<Faixa> faixaTitulo;     // first page only
     std::vector<Faixa> cabecalhoPagina; // every page
     std::vector<Faixa> corpo;
-    db::Bytes logo;      // the company's logo as stored (JPEG), empty when there is none
-    std::string empresa; // page footer, left
+    db::Bytes logo;         // the company's logo as stored (JPEG), empty when there is none
+    std::string empresa;    // page footer, left
     std::string impressoEm; // "dd/mm/yyyy hh:mm:ss", page footer
 };
 
 inline constexpr const char* kNomePrograma = "Corvana Central";
 
 // What the page footer prints for page `pagina`.
-inline std::string textoPagina(int pagina) { return "Página " + std::to_string(pagina); }
-inline std::string textoData(const Documento& d) { return "Data: " + d.impressoEm; }
+inline std::string textoPagina(int pagina) {
+    return "Página " + std::to_string(pagina);
+}
+inline std::string textoData(const Documento& d) {
+    return "Data: " + d.impressoEm;
+}
 
 } // namespace reports

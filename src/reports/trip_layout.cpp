@@ -17,9 +17,14 @@ std::vector<Celula> junta(std::initializer_list<std::vector<Celula>> partes) {
 }
 
 const std::vector<Coluna>& colunasDocumentos() {
-    static const std::vector<Coluna> c = {{"Emissão", 20},        {"Série", 12},      {"Documento", 20},
-                                          {"Operação ", 18},      {"Valor Total", 24, A::Direita},
-                                          {"Forma de Pagto", 36}, {"Cliente ", 64},   {"CNPJ/CPF", 38},
+    static const std::vector<Coluna> c = {{"Emissão", 20},
+                                          {"Série", 12},
+                                          {"Documento", 20},
+                                          {"Operação ", 18},
+                                          {"Valor Total", 24, A::Direita},
+                                          {"Forma de Pagto", 36},
+                                          {"Cliente ", 64},
+                                          {"CNPJ/CPF", 38},
                                           {"Situação ", 45}};
     return c;
 }
@@ -38,8 +43,8 @@ void secaoDocumentos(Montador& m, const char* titulo, const std::vector<LinhaDoc
     m.cabecalho(titulo);
     m.colunas(colunasDocumentos());
     for (const auto& l : linhas)
-        m.detalhe({l.emissao, l.serie, l.documento, l.operacao, numero(l.valor, kFmValor), l.formaPagto, l.cliente,
-                   l.cnpjCpf, l.situacao});
+        m.detalhe({l.emissao, l.serie, l.documento, l.operacao, numero(l.valor, kFmValor), l.formaPagto,
+                   l.cliente, l.cnpjCpf, l.situacao});
     m.rodape(totais(total, true));
     m.espaco(3);
 }
@@ -95,20 +100,23 @@ Documento documentoViagem(const RelatorioViagem& r, const db::Timestamp& agora) 
                    Montador::rotulo(115, "Vendedor:", 18, v("VENDEDOR"), 62),
                    Montador::rotulo(200, "Ajudante:", 18, v("AJUDANTE"), 59)}));
     m.linha(junta({Montador::rotulo(0, "Região:", 34, v("NM_REGIAO_VENDA"), 76),
-                   Montador::rotulo(115, "Placa:", 18, v("PLACA"), 22), Montador::rotulo(157, "UF", 6, v("DS_UF_PLACA"), 10),
+                   Montador::rotulo(115, "Placa:", 18, v("PLACA"), 22),
+                   Montador::rotulo(157, "UF", 6, v("DS_UF_PLACA"), 10),
                    Montador::rotulo(175, "Nº kit:", 12, v("NO_KIT"), 10),
                    Montador::rotulo(200, "Nº viagem:", 20, v("ID_ATUALIZA_KIT"), 20)}));
     m.linha(junta({Montador::rotulo(0, "km Inicial", 34, fmt("VL_KM_INICIAL", kFmKm), 20, A::Direita),
                    Montador::rotulo(115, "km Final", 18, fmt("VL_KM_FINAL", kFmKm), 20, A::Direita)}));
-    m.linha(junta({{Celula{"Peso (kg)", 0, 34, A::Esquerda, true}},
-                   Montador::rotulo(36, "Saída :", 16, fmt("VL_PESO_SAIDA", kFmPeso), 20, A::Direita),
-                   Montador::rotulo(78, "Pressão:", 16, fmt("VL_PESO_PRESSAO", kFmPeso), 20, A::Direita),
-                   Montador::rotulo(120, "Carregamento:", 28, fmt("VL_PESO_CARREGAMENTO", kFmPeso), 16, A::Direita),
-                   Montador::rotulo(170, "Retorno:", 16, fmt("VL_PESO_RETORNO", kFmPeso), 20, A::Direita)}));
-    m.linha(junta({{Celula{"Nitrogênio (Litros)", 0, 34, A::Esquerda, true}},
-                   Montador::rotulo(36, "Saída:", 16, fmt("QT_SAIDA_NITRO", "#,##0.000"), 20, A::Direita),
-                   Montador::rotulo(78, "Carga:", 16, fmt("QT_CARGA_NITRO", "#,##0.000"), 20, A::Direita),
-                   Montador::rotulo(120, "Retorno:", 28, fmt("QT_RETORNO_NITRO", "#,##0.000"), 16, A::Direita)}));
+    m.linha(junta(
+        {{Celula{"Peso (kg)", 0, 34, A::Esquerda, true}},
+         Montador::rotulo(36, "Saída :", 16, fmt("VL_PESO_SAIDA", kFmPeso), 20, A::Direita),
+         Montador::rotulo(78, "Pressão:", 16, fmt("VL_PESO_PRESSAO", kFmPeso), 20, A::Direita),
+         Montador::rotulo(120, "Carregamento:", 28, fmt("VL_PESO_CARREGAMENTO", kFmPeso), 16, A::Direita),
+         Montador::rotulo(170, "Retorno:", 16, fmt("VL_PESO_RETORNO", kFmPeso), 20, A::Direita)}));
+    m.linha(
+        junta({{Celula{"Nitrogênio (Litros)", 0, 34, A::Esquerda, true}},
+               Montador::rotulo(36, "Saída:", 16, fmt("QT_SAIDA_NITRO", "#,##0.000"), 20, A::Direita),
+               Montador::rotulo(78, "Carga:", 16, fmt("QT_CARGA_NITRO", "#,##0.000"), 20, A::Direita),
+               Montador::rotulo(120, "Retorno:", 28, fmt("QT_RETORNO_NITRO", "#,##0.000"), 16, A::Direita)}));
     m.linha(junta({{Celula{"Atualização", 0, 34, A::Esquerda, true}},
                    Montador::rotulo(36, "Inicial:", 16, quando("DH_ATUALIZA_INICIAL"), 36),
                    Montador::rotulo(92, "Diária", 14, quando("DH_ATUALIZA_DIARIA"), 36),
@@ -143,7 +151,11 @@ Documento documentoViagem(const RelatorioViagem& r, const db::Timestamp& agora) 
     m.espaco(3);
 
     m.cabecalho("Despesas de Viagem (pagamentos a confirmar)");
-    m.colunas({{"Emissão", 20}, {"Documento", 22}, {"Motivo", 70}, {"Valor", 24, A::Direita}, {"Forma de Pagto", 50}});
+    m.colunas({{"Emissão", 20},
+               {"Documento", 22},
+               {"Motivo", 70},
+               {"Valor", 24, A::Direita},
+               {"Forma de Pagto", 50}});
     for (const auto& l : r.despesas)
         m.detalhe({l.emissao, l.documento, l.motivo, numero(l.valor, kFmValor), l.formaPagto});
     m.rodape(totais(r.totalDespesas, true));
@@ -185,7 +197,8 @@ Documento documentoViagem(const RelatorioViagem& r, const db::Timestamp& agora) 
     }
     for (const auto& p : r.produtos)
         m.detalhe({p.produto, numero(p.remessa, mq), numero(p.venda, mq), numero(p.pedido, mq),
-                   numero(p.bonificacao, mq), numero(p.pedidoNf, mq), numero(p.retorno, mq), numero(p.saldo(), mq)});
+                   numero(p.bonificacao, mq), numero(p.pedidoNf, mq), numero(p.retorno, mq),
+                   numero(p.saldo(), mq)});
     return d;
 }
 

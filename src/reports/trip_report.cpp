@@ -24,15 +24,16 @@ constexpr const char* kSqlViagem =
 
 // Invoices and orders differ in the fiscal model of their nature and in the two natures they take.
 std::string sqlDocumentos(bool notas) {
-    return std::string("select mc.dt_emissao, mc.DS_SERIE_NF, mc.NR_NOTA_FISCAL, nat.cd_interno, mc.VL_TOTAL_NF,"
-                       " pag.ds_tp_pagto, cli.no_cnpj_cpf, cli.nm_pesquisa, sit.nm_st_nf, mc.id_st_nf,"
-                       " cli.tp_pessoa"
-                       " from mov_nf_comercio mc"
-                       " inner join cad_pessoa cli on cli.id_pessoa = mc.id_destinatario_remetente"
-                       " inner join fix_st_nf sit on sit.id_st_nf = mc.id_st_nf"
-                       " inner join tab_nat_operacao nat on nat.id_nat_operacao = mc.id_nat_operacao"
-                       " left join FIX_TP_PAGTO pag on pag.ID_TP_PAGTO = mc.ID_TP_PAGTO"
-                       " where mc.id_atualiza_kit = :id") +
+    return std::string(
+               "select mc.dt_emissao, mc.DS_SERIE_NF, mc.NR_NOTA_FISCAL, nat.cd_interno, mc.VL_TOTAL_NF,"
+               " pag.ds_tp_pagto, cli.no_cnpj_cpf, cli.nm_pesquisa, sit.nm_st_nf, mc.id_st_nf,"
+               " cli.tp_pessoa"
+               " from mov_nf_comercio mc"
+               " inner join cad_pessoa cli on cli.id_pessoa = mc.id_destinatario_remetente"
+               " inner join fix_st_nf sit on sit.id_st_nf = mc.id_st_nf"
+               " inner join tab_nat_operacao nat on nat.id_nat_operacao = mc.id_nat_operacao"
+               " left join FIX_TP_PAGTO pag on pag.ID_TP_PAGTO = mc.ID_TP_PAGTO"
+               " where mc.id_atualiza_kit = :id") +
            (notas ? " and nat.id_modelo_doc_fiscal is not null"
                     " and mc.dt_emissao between :datIni and :datFim"
                     " and (nat.id_nat_operacao = :idNatFora or nat.id_nat_operacao = :idNatDentro)"
@@ -117,8 +118,10 @@ constexpr const char* kSqlPorNatureza =
     " inner join tab_nat_operacao n on n.id_nat_operacao = c.id_nat_operacao"
     " inner join cad_produto p on p.id_produto = i.id_produto"
     " inner join tab_parametro par on (par.ID_NAT_OPERACAO_NF_VENDEDOR = c.id_nat_operacao"
-    " or par.ID_NAT_OPERACAO_FORA = c.id_nat_operacao or par.ID_NAT_OPERACAO_PEDIDO_VENDEDOR = c.id_nat_operacao"
-    " or par.ID_NAT_OPERACAO_BONIFICACAO = c.id_nat_operacao or par.ID_NAT_OPERACAO_PEDIDO_NFE = c.id_nat_operacao)"
+    " or par.ID_NAT_OPERACAO_FORA = c.id_nat_operacao or par.ID_NAT_OPERACAO_PEDIDO_VENDEDOR = "
+    "c.id_nat_operacao"
+    " or par.ID_NAT_OPERACAO_BONIFICACAO = c.id_nat_operacao or par.ID_NAT_OPERACAO_PEDIDO_NFE = "
+    "c.id_nat_operacao)"
     " where c.id_atualiza_kit = :id and c.id_st_nf in (3,5) and p.cd_produto = :cd"
     " group by 2";
 
@@ -262,7 +265,8 @@ std::optional<RelatorioViagem> carregaRelatorioViagem(db::Transaction& tx, int v
             l.vencto = data(q.field("DT_VENCTO"));
             l.valor = dinheiro(q, "VL_BAIXA");
             l.formaPagto = q.asText("DS_TP_PAGTO");
-            l.emitente = emitenteRecebimento(q.field("ID_TP_PAGTO"), q.field("ID_TP_COBRANCA"), r.boletosVendedor);
+            l.emitente =
+                emitenteRecebimento(q.field("ID_TP_PAGTO"), q.field("ID_TP_COBRANCA"), r.boletosVendedor);
             l.nossoNumero = q.asText("NO_DOC_COBRANCA");
             l.banco = q.asText("CD_EDI_BANCO");
             l.cheque = q.asText("NO_CHEQUE");
@@ -295,8 +299,9 @@ std::optional<RelatorioViagem> carregaRelatorioViagem(db::Transaction& tx, int v
         q.set("id", viagem);
         q.open();
         while (q.fetch()) {
-            r.clientesNovos.push_back({q.asText("NM_PESQUISA"), q.asText("NO_CNPJ_CPF"), q.asText("NM_CIDADE"),
-                                       q.asText("SG_ESTADO"), q.asText("NM_CONTATO"), q.asText("NO_FONE")});
+            r.clientesNovos.push_back({q.asText("NM_PESQUISA"), q.asText("NO_CNPJ_CPF"),
+                                       q.asText("NM_CIDADE"), q.asText("SG_ESTADO"), q.asText("NM_CONTATO"),
+                                       q.asText("NO_FONE")});
             ++r.totalClientesNovos;
         }
     }
@@ -308,7 +313,8 @@ std::optional<RelatorioViagem> carregaRelatorioViagem(db::Transaction& tx, int v
         while (q.fetch()) {
             std::string quando;
             if (!q.isNull("DT_REGISTRO") && !q.isNull("HO_REGISTRO"))
-                quando = q.asDate("DT_REGISTRO").toDmy() + " " + q.field("HO_REGISTRO").asTime().toHms().substr(0, 5);
+                quando = q.asDate("DT_REGISTRO").toDmy() + " " +
+                         q.field("HO_REGISTRO").asTime().toHms().substr(0, 5);
             r.ocorrencias.push_back({quando, q.asText("NM_PESQUISA"), q.asText("DS_OPCAO_TABELA")});
             ++r.totalOcorrencias;
         }

@@ -96,7 +96,8 @@ Periodo periodoDaViagem(const db::Value& dhInicial, const db::Value& dhFinal, co
 
 // The receipt's issuer column: for a boleto (payment type -2) "Vendedor" when the collection type is -1
 // (one more boleto issued by the seller) and "Central" when it is empty; nothing otherwise.
-std::string emitenteRecebimento(const db::Value& idTpPagto, const db::Value& idTpCobranca, int& boletosVendedor);
+std::string emitenteRecebimento(const db::Value& idTpPagto, const db::Value& idTpCobranca,
+                                int& boletosVendedor);
 
 // Reads everything the report prints for trip `viagem` and the period; nullopt when the trip does not
 // exist (or lacks its seller, company or region).

@@ -9,8 +9,8 @@ TfrmRelComissaoVend::TfrmRelComissaoVend(reports::Documento d, QWidget* parent)
     setObjectName("frmRelComissaoVend");
 }
 
-std::optional<reports::Documento> TfrmRelComissaoVend::monta(db::Transaction& tx, int vendedor, const db::Date& de,
-                                                             const db::Date& ate) {
+std::optional<reports::Documento> TfrmRelComissaoVend::monta(db::Transaction& tx, int vendedor,
+                                                             const db::Date& de, const db::Date& ate) {
     const auto r = reports::carregaRelatorioComissao(tx, vendedor, de, ate);
     if (!r) return std::nullopt;
     return reports::documentoComissao(*r, db::Timestamp::now());

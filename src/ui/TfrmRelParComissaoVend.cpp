@@ -60,7 +60,8 @@ void TfrmRelParComissaoVend::FormShow() {
     db::Statement q(principal().central().centralTx(), reports::kSqlVendedores);
     q.open();
     while (q.fetch())
-        cbVendedor->addItem(qs(q.asText("NM_PESQUISA")), QVariant::fromValue(static_cast<qlonglong>(q.asInt("ID_PESSOA"))));
+        cbVendedor->addItem(qs(q.asText("NM_PESQUISA")),
+                            QVariant::fromValue(static_cast<qlonglong>(q.asInt("ID_PESSOA"))));
     cbVendedor->setCurrentIndex(-1);
 }
 
@@ -78,14 +79,16 @@ void TfrmRelParComissaoVend::Imprimir() {
     if (!doc) return;
     // The seller as the window shows it.
     for (auto& f : doc->cabecalhoPagina)
-        if (f.celulas.size() == 2 && f.celulas[0].texto == "Vendedor:") f.celulas[1].texto = ss(cbVendedor->currentText());
+        if (f.celulas.size() == 2 && f.celulas[0].texto == "Vendedor:")
+            f.celulas[1].texto = ss(cbVendedor->currentText());
     TfrmRelComissaoVend relatorio(std::move(*doc), this);
     mostraRelatorio(principal(), relatorio);
 }
 
 TfrmRelParComissaoVend* abreComissaoVendedores(TfrmMenuPrincipal& main) {
     auto* w = new TfrmRelParComissaoVend(main, &main);
-    w->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    w->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                      Qt::WindowCloseButtonHint);
     w->setWindowModality(Qt::ApplicationModal);
     w->setAttribute(Qt::WA_DeleteOnClose);
     w->show();

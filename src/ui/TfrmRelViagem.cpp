@@ -32,8 +32,9 @@ namespace ui {
 
 namespace {
 
-constexpr const char* kSituacoes = "case a.id_situacao when 1 then '1-Aberto' when 2 then '2-Finalizado'"
-                                   " when 3 then '3-Finalizado com Erro' when 4 then '4-Finalizado Manualmente'";
+constexpr const char* kSituacoes =
+    "case a.id_situacao when 1 then '1-Aberto' when 2 then '2-Finalizado'"
+    " when 3 then '3-Finalizado com Erro' when 4 then '4-Finalizado Manualmente'";
 
 const std::string kSqlViagem = std::string("select a.*, ") + kSituacoes +
                                " end situacao_nome, u.NM_USUARIO from mov_atualiza_kit a"
@@ -129,22 +130,25 @@ std::shared_ptr<forms::Dataset> criaQrViagem(db::Transaction& tx) {
     ds->addLookup({"lkNomeRegiao", "Região", "ID_REGIAO_VENDA",
                    "select id_regiao_venda,NM_REGIAO_VENDA from tab_regiao_venda", "ID_REGIAO_VENDA",
                    "NM_REGIAO_VENDA", 30});
-    ds->addLookup({"lkNomeUsuario", "Usuário", "ID_LOG", "select a.nm_usuario,a.nm_acesso, a.ID_USUARIO from sis_usuario a",
-                   "ID_USUARIO", "NM_USUARIO", 40});
+    ds->addLookup({"lkNomeUsuario", "Usuário", "ID_LOG",
+                   "select a.nm_usuario,a.nm_acesso, a.ID_USUARIO from sis_usuario a", "ID_USUARIO",
+                   "NM_USUARIO", 40});
     forms::UpdateSql u;
-    u.modifySql = "update mov_atualiza_kit set DS_UF_PLACA = :DS_UF_PLACA, DS_PLACA_VEICULO = :DS_PLACA_VEICULO,"
-                  " VL_KM_INICIAL = :VL_KM_INICIAL, VL_KM_FINAL = :VL_KM_FINAL, VL_PESO_SAIDA = :VL_PESO_SAIDA,"
-                  " VL_PESO_PRESSAO = :VL_PESO_PRESSAO, VL_PESO_CARREGAMENTO = :VL_PESO_CARREGAMENTO,"
-                  " VL_PESO_RETORNO = :VL_PESO_RETORNO, DS_LIBERACAO_PRESSAO = :DS_LIBERACAO_PRESSAO,"
-                  " QT_SAIDA_NITRO = :QT_SAIDA_NITRO, QT_CARGA_NITRO = :QT_CARGA_NITRO,"
-                  " QT_RETORNO_NITRO = :QT_RETORNO_NITRO, ID_LOG = :ID_LOG, DH_LOG = :DH_LOG"
-                  " where ID_ATUALIZA_KIT = :OLD_ID_ATUALIZA_KIT";
+    u.modifySql =
+        "update mov_atualiza_kit set DS_UF_PLACA = :DS_UF_PLACA, DS_PLACA_VEICULO = :DS_PLACA_VEICULO,"
+        " VL_KM_INICIAL = :VL_KM_INICIAL, VL_KM_FINAL = :VL_KM_FINAL, VL_PESO_SAIDA = :VL_PESO_SAIDA,"
+        " VL_PESO_PRESSAO = :VL_PESO_PRESSAO, VL_PESO_CARREGAMENTO = :VL_PESO_CARREGAMENTO,"
+        " VL_PESO_RETORNO = :VL_PESO_RETORNO, DS_LIBERACAO_PRESSAO = :DS_LIBERACAO_PRESSAO,"
+        " QT_SAIDA_NITRO = :QT_SAIDA_NITRO, QT_CARGA_NITRO = :QT_CARGA_NITRO,"
+        " QT_RETORNO_NITRO = :QT_RETORNO_NITRO, ID_LOG = :ID_LOG, DH_LOG = :DH_LOG"
+        " where ID_ATUALIZA_KIT = :OLD_ID_ATUALIZA_KIT";
     ds->setUpdateSql(u);
     ds->setKeyFields({"ID_ATUALIZA_KIT"});
     return ds;
 }
 
-TfrmRelViagem::TfrmRelViagem(TfrmClassePrincipal& principal, QWidget* parent) : TfrmCadastroPadrao(principal, parent) {
+TfrmRelViagem::TfrmRelViagem(TfrmClassePrincipal& principal, QWidget* parent)
+    : TfrmCadastroPadrao(principal, parent) {
     setObjectName("frmRelViagem");
     setWindowTitle("Relatórios de Viagem");
     setDataset(criaQrViagem(principal.central().centralTx()));
@@ -209,7 +213,8 @@ TfrmRelViagem::TfrmRelViagem(TfrmClassePrincipal& principal, QWidget* parent) : 
         edPlaca = caixa(tsVeiculo, "edPlaca", false);
         edPlaca->setMaxLength(8);
         edPlaca->setPlaceholderText("LLL-0000");
-        edPlaca->setValidator(new Maiusculas(QRegularExpression("^[A-Z]{0,3}(-?[0-9]?[A-Z0-9]?[0-9]{0,2})?$"), edPlaca));
+        edPlaca->setValidator(
+            new Maiusculas(QRegularExpression("^[A-Z]{0,3}(-?[0-9]?[A-Z0-9]?[0-9]{0,2})?$"), edPlaca));
         g->addWidget(edPlaca, 1, 1);
         const std::tuple<const char*, const char*, QLineEdit**, const char*, int, int> leituras[] = {
             {"km Inicial", "edKmInicial", &edKmInicial, "VL_KM_INICIAL", 2, 0},
@@ -341,7 +346,8 @@ TfrmRelViagem::TfrmRelViagem(TfrmClassePrincipal& principal, QWidget* parent) : 
         {btnImprimir, &TfrmRelViagem::Imprimir},
     };
     for (const auto& [b, op] : operacoes)
-        connect(b, &QPushButton::clicked, this, [this, &p, op = op] { p.executa([this, op] { (this->*op)(); }); });
+        connect(b, &QPushButton::clicked, this,
+                [this, &p, op = op] { p.executa([this, op] { (this->*op)(); }); });
     // Leaving the vehicle page drops what was not saved.
     connect(PageControl, &QTabWidget::currentChanged, this, [this](int index) {
         const int antes = paginaAnterior_;
@@ -397,8 +403,7 @@ void TfrmRelViagem::comandosOcultos(bool ocultos) {
 
 bool TfrmRelViagem::teclaLiberada(QKeyEvent* e) {
     // The keys of the hidden commands do nothing here.
-    if ((e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier)
-        switch (e->key()) {
+    if ((e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) switch (e->key()) {
         case Qt::Key_F2:
         case Qt::Key_F3:
         case Qt::Key_F4:
@@ -422,8 +427,8 @@ void TfrmRelViagem::viagemAtual() {
         return;
     }
     if (!ds->editing()) edPlaca->setText(qs(reports::placaImpressa(ds->value("DS_PLACA_VEICULO"))));
-    const auto periodo =
-        reports::periodoDaViagem(ds->value("DH_ATUALIZA_INICIAL"), ds->value("DH_ATUALIZA_FINAL"), db::Date::today());
+    const auto periodo = reports::periodoDaViagem(ds->value("DH_ATUALIZA_INICIAL"),
+                                                  ds->value("DH_ATUALIZA_FINAL"), db::Date::today());
     dtInicial->setDate(paraQDate(periodo.de));
     dtFinal->setDate(paraQDate(periodo.ate));
 }
@@ -433,8 +438,8 @@ void TfrmRelViagem::estadoVeiculo() {
     const bool editando = ds && ds->editing();
     btnSalvarVeiculo->setEnabled(editando);
     btnAlterarVeiculo->setEnabled(!editando && ds && ds->active() && !ds->isEmpty());
-    for (QLineEdit* e : {edUfVeiculo, edPlaca, edKmInicial, edKmFinal, edPesoSaida, edPesoPressao, edPesoCarregamento,
-                         edPesoRetorno, edSaidaNitro, edCargaNitro, edRetornoNitro})
+    for (QLineEdit* e : {edUfVeiculo, edPlaca, edKmInicial, edKmFinal, edPesoSaida, edPesoPressao,
+                         edPesoCarregamento, edPesoRetorno, edSaidaNitro, edCargaNitro, edRetornoNitro})
         e->setReadOnly(!editando);
     mmLiberacao->setReadOnly(!editando);
 }
@@ -539,9 +544,8 @@ void registerRelatorios(TfrmMenuPrincipal& main) {
     });
     QAction* comissao = menu->addAction("Comissão dos Vendedores");
     comissao->setObjectName("actComissaoVendedores");
-    QObject::connect(comissao, &QAction::triggered, &main, [&main] {
-        main.executa([&main] { abreComissaoVendedores(main); });
-    });
+    QObject::connect(comissao, &QAction::triggered, &main,
+                     [&main] { main.executa([&main] { abreComissaoVendedores(main); }); });
 }
 
 } // namespace ui

@@ -10,8 +10,8 @@ TfrmRelatorioViagem::TfrmRelatorioViagem(reports::Documento d, QWidget* parent)
     setObjectName("frmRelatorioViagem");
 }
 
-std::optional<reports::Documento> TfrmRelatorioViagem::monta(db::Transaction& tx, int viagem, const db::Date& de,
-                                                             const db::Date& ate) {
+std::optional<reports::Documento> TfrmRelatorioViagem::monta(db::Transaction& tx, int viagem,
+                                                             const db::Date& de, const db::Date& ate) {
     const auto r = reports::carregaRelatorioViagem(tx, viagem, de, ate);
     if (!r) return std::nullopt;
     return reports::documentoViagem(*r, db::Timestamp::now());

@@ -35,8 +35,7 @@ public:
         mm_ = dev.logicalDpiX() / 25.4;
         p_.setRenderHint(QPainter::Antialiasing);
         p_.setRenderHint(QPainter::SmoothPixmapTransform);
-        if (!d.logo.empty())
-            logo_.loadFromData(d.logo.data(), static_cast<int>(d.logo.size()), "JPEG");
+        if (!d.logo.empty()) logo_.loadFromData(d.logo.data(), static_cast<int>(d.logo.size()), "JPEG");
     }
 
     int pinta() {
@@ -207,7 +206,8 @@ ReportPreview::ReportPreview(reports::Documento d, QWidget* parent)
 ReportPreview::~ReportPreview() = default;
 
 void ReportPreview::salvarPdf() {
-    const QString nome = QFileDialog::getSaveFileName(this, "Salvar PDF", qs(doc_.titulo) + ".pdf", "PDF (*.pdf)");
+    const QString nome =
+        QFileDialog::getSaveFileName(this, "Salvar PDF", qs(doc_.titulo) + ".pdf", "PDF (*.pdf)");
     if (!nome.isEmpty()) salvaPdf(doc_, ss(nome));
 }
 

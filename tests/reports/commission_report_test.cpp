@@ -30,8 +30,9 @@ TEST(Commission, ResultAndCommissionLines) {
         {"333.33", "0.00", "2.50", "333,33", true, "(2,50 % ) = 8,33"},
     };
     for (const auto& c : casos) {
-        const auto r = reports::calculaComissao(db::Decimal::fromString(c.vendas), db::Decimal::fromString(c.despesas),
-                                                db::Decimal::fromString(c.percentual));
+        const auto r =
+            reports::calculaComissao(db::Decimal::fromString(c.vendas), db::Decimal::fromString(c.despesas),
+                                     db::Decimal::fromString(c.percentual));
         EXPECT_EQ(r.textoResultado, c.resultado) << c.vendas << " " << c.despesas;
         EXPECT_EQ(r.mostraComissao, c.mostra) << c.vendas << " " << c.despesas;
         EXPECT_EQ(r.textoComissao, c.comissao) << c.vendas << " " << c.despesas;
@@ -84,11 +85,12 @@ TEST_F(CommissionReport, SalesOfTheCommissionNaturesLessExpenses) {
     EXPECT_THAT(corpo, Contains("Resultado do Período|7.500,00"));
     EXPECT_THAT(corpo, Contains("Valor da Comissão|(3,00 % ) = 225,00"));
     EXPECT_THAT(corpo, Contains("Emissão|21/03/2024"));
-    EXPECT_THAT(corpo, Contains("CPF:" + db::scalar(tx, "select no_cnpj_cpf from cad_pessoa where id_pessoa = 10")
-                                             .asText()
-                                             .insert(3, ".")
-                                             .insert(7, ".")
-                                             .insert(11, "-")));
+    EXPECT_THAT(corpo,
+                Contains("CPF:" + db::scalar(tx, "select no_cnpj_cpf from cad_pessoa where id_pessoa = 10")
+                                      .asText()
+                                      .insert(3, ".")
+                                      .insert(7, ".")
+                                      .insert(11, "-")));
     EXPECT_THAT(linhas(d.cabecalhoPagina), Contains("Período:|Período de 01/03/2024 a 20/03/2024"));
 }
 
@@ -129,7 +131,8 @@ TEST_F(CommissionReport, ChecksBeforePrinting) {
     for (int situacao : {1, 2, 6}) {
         const int id = w.documento(1, kNatNf, 10 + situacao, dia(20), "10.00", situacao);
         EXPECT_EQ(verifica(kVendedor, de, ate), reports::kMsgVendasPendentes) << situacao;
-        db::Statement(tx, "delete from mov_nf_comercio where id_nf_comercio = " + std::to_string(id)).execute();
+        db::Statement(tx, "delete from mov_nf_comercio where id_nf_comercio = " + std::to_string(id))
+            .execute();
     }
 
     // An open trip whose last daily update falls in the period blocks; before the period it does not;
@@ -140,12 +143,15 @@ TEST_F(CommissionReport, ChecksBeforePrinting) {
     w.viagem(3, 3, momento(1), db::Value(), 1, kVendedor, momento(10));
     EXPECT_EQ(verifica(kVendedor, de, ate), reports::kMsgAtualizacaoPendente);
     // The time of day of the pickers counts for the daily update: the last day ends at that time.
-    db::Statement(tx, "update mov_atualiza_kit set dh_atualiza_diaria = '2024-03-20 16:00' where id_atualiza_kit = 3")
+    db::Statement(
+        tx, "update mov_atualiza_kit set dh_atualiza_diaria = '2024-03-20 16:00' where id_atualiza_kit = 3")
         .execute();
     EXPECT_EQ(verifica(kVendedor, de, ate), std::nullopt);
     // The sales check comes first.
     w.documento(1, kNatNf, 30, dia(10), "10.00", 6);
-    db::Statement(tx, "update mov_atualiza_kit set dh_atualiza_diaria = '2024-03-10' where id_atualiza_kit = 3").execute();
+    db::Statement(tx,
+                  "update mov_atualiza_kit set dh_atualiza_diaria = '2024-03-10' where id_atualiza_kit = 3")
+        .execute();
     EXPECT_EQ(verifica(kVendedor, de, ate), reports::kMsgVendasPendentes);
 }
 #endif

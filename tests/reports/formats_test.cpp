@@ -14,14 +14,20 @@ TEST(Formats, NumbersWithBrazilianSeparators) {
         const char* pattern;
         const char* esperado;
     } casos[] = {
-        {"1234.5", "#,##0.00", "1.234,50"},     {"0", "#,##0.00", "0,00"},
-        {"-2000", "#,##0.00", "-2.000,00"},     {"1234567.891", "#,##0.00", "1.234.567,89"},
-        {"12.5", "##,##0.000", "12,500"},       {"12345", "###,##0", "12.345"},
-        {"3200", "##,##0", "3.200"},            {"100.0000", "#,##0.000", "100,000"},
-        {"5", "", "5"},                         {"0.125", "#,##0.00", "0,13"},
+        {"1234.5", "#,##0.00", "1.234,50"},
+        {"0", "#,##0.00", "0,00"},
+        {"-2000", "#,##0.00", "-2.000,00"},
+        {"1234567.891", "#,##0.00", "1.234.567,89"},
+        {"12.5", "##,##0.000", "12,500"},
+        {"12345", "###,##0", "12.345"},
+        {"3200", "##,##0", "3.200"},
+        {"100.0000", "#,##0.000", "100,000"},
+        {"5", "", "5"},
+        {"0.125", "#,##0.00", "0,13"},
     };
     for (const auto& c : casos)
-        EXPECT_EQ(numero(db::Decimal::fromString(c.valor), c.pattern), c.esperado) << c.valor << " " << c.pattern;
+        EXPECT_EQ(numero(db::Decimal::fromString(c.valor), c.pattern), c.esperado)
+            << c.valor << " " << c.pattern;
     EXPECT_EQ(numero(db::Value(), "#,##0.00"), "0,00");
 }
 
@@ -49,19 +55,32 @@ TEST(Formats, PlatesBothForms) {
         const char* digitado;
         std::optional<std::string> guardado;
     } casos[] = {
-        {"HMG4521", "HMG4521"}, {"hmg-4521", "HMG4521"}, {"RTA2B34", "RTA2B34"}, {"rta-2b34", "RTA2B34"},
-        {"", ""},               {"   ", ""},             {"HM4521", std::nullopt}, {"HMG45211", std::nullopt},
-        {"1MG4521", std::nullopt}, {"HMGA521", std::nullopt}, {"HMG4B2C", std::nullopt}, {"HMG-45'1", std::nullopt},
+        {"HMG4521", "HMG4521"},
+        {"hmg-4521", "HMG4521"},
+        {"RTA2B34", "RTA2B34"},
+        {"rta-2b34", "RTA2B34"},
+        {"", ""},
+        {"   ", ""},
+        {"HM4521", std::nullopt},
+        {"HMG45211", std::nullopt},
+        {"1MG4521", std::nullopt},
+        {"HMGA521", std::nullopt},
+        {"HMG4B2C", std::nullopt},
+        {"HMG-45'1", std::nullopt},
     };
     for (const auto& c : casos)
         EXPECT_EQ(reports::placaDigitada(c.digitado), c.guardado) << c.digitado;
 }
 
 TEST(Formats, PercentageIsExact) {
-    EXPECT_EQ(reports::percentual(db::Decimal::fromString("7500.00"), db::Decimal::fromString("3.00")).toString(),
-              "225.00");
-    EXPECT_EQ(reports::percentual(db::Decimal::fromString("0.50"), db::Decimal::fromString("1.00")).toString(), "0.01");
-    EXPECT_EQ(reports::percentual(db::Decimal::fromString("1000"), db::Decimal::fromString("2.5")).toString(), "25.00");
+    EXPECT_EQ(
+        reports::percentual(db::Decimal::fromString("7500.00"), db::Decimal::fromString("3.00")).toString(),
+        "225.00");
+    EXPECT_EQ(
+        reports::percentual(db::Decimal::fromString("0.50"), db::Decimal::fromString("1.00")).toString(),
+        "0.01");
+    EXPECT_EQ(reports::percentual(db::Decimal::fromString("1000"), db::Decimal::fromString("2.5")).toString(),
+              "25.00");
 }
 
 } // namespace

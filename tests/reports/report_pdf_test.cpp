@@ -69,15 +69,19 @@ TEST_F(ReportPdf, TripReport) {
         EXPECT_THAT(p[i], HasSubstr("Data:")) << i;
         tudo += p[i];
     }
-    for (const char* t : {"PEDIDOS EMITIDOS", "RESUMO DAS VENDAS POR FORMA DE PAGTO", "Recebimentos das Vendas",
-                          "Despesas de Viagem (pagamentos a confirmar)", "Resumo das Despesas por Forma da Pagto",
-                          "CLIENTES NOVOS", "OCORRÊNCIAS REGISTRADAS", "RESUMO DAS OPERAÇÕES POR PRODUTO",
-                          "2.050,40", "1.610,40", "Qtde Boletos Emitidos pelo Vendedor:", "Vendedor", "Central",
-                          "Bar do Zé D'Ávila", "100,000", "5,000"})
+    for (const char* t :
+         {"PEDIDOS EMITIDOS", "RESUMO DAS VENDAS POR FORMA DE PAGTO", "Recebimentos das Vendas",
+          "Despesas de Viagem (pagamentos a confirmar)", "Resumo das Despesas por Forma da Pagto",
+          "CLIENTES NOVOS", "OCORRÊNCIAS REGISTRADAS", "RESUMO DAS OPERAÇÕES POR PRODUTO", "2.050,40",
+          "1.610,40", "Qtde Boletos Emitidos pelo Vendedor:", "Vendedor", "Central", "Bar do Zé D'Ávila",
+          "100,000", "5,000"})
         EXPECT_THAT(tudo, HasSubstr(t)) << t;
 
     // A period given on the command line; a trip that does not exist; bad arguments.
-    ASSERT_EQ(corvana({"trip-report", "--viagem", "7", "--de", "04/03/2024", "--ate", "04/03/2024", "--pdf", pdf}).status, 0);
+    ASSERT_EQ(
+        corvana({"trip-report", "--viagem", "7", "--de", "04/03/2024", "--ate", "04/03/2024", "--pdf", pdf})
+            .status,
+        0);
     EXPECT_THAT(paginas(pdf)[0], HasSubstr("Período de 04/03/2024 a 04/03/2024"));
     const auto nada = corvana({"trip-report", "--viagem", "404", "--pdf", pdf});
     EXPECT_EQ(nada.status, 1);
@@ -93,21 +97,22 @@ TEST_F(ReportPdf, CommissionReport) {
         w.financeiro(1, 3, dia(3), "2500.00", -11, db::Value(), db::Value(), kVendedor, "D1");
     });
     const std::string pdf = demo.root() + "/comissao.pdf";
-    const auto r = corvana({"commission-report", "--vendedor", "10", "--de", "01/03/2024", "--ate", "20/03/2024",
-                            "--pdf", pdf});
+    const auto r = corvana(
+        {"commission-report", "--vendedor", "10", "--de", "01/03/2024", "--ate", "20/03/2024", "--pdf", pdf});
     ASSERT_EQ(r.status, 0) << r.output;
     const auto p = paginas(pdf);
     ASSERT_EQ(p.size(), 1u);
-    for (const char* t : {"Comissão dos Vendedores", "Vendedor:", "João D'Ávila", "Período de 01/03/2024 a 20/03/2024",
-                          "Vendas do Período", "Despesas no Período", "Total das Vendas", "10.000,00",
-                          "Total das Despesas", "2.500,00", "Resultado do Período", "7.500,00", "Valor da Comissão",
-                          "(3,00 % ) = 225,00", "CPF:", "Página 1", "Corvana Central"})
+    for (const char* t :
+         {"Comissão dos Vendedores", "Vendedor:", "João D'Ávila", "Período de 01/03/2024 a 20/03/2024",
+          "Vendas do Período", "Despesas no Período", "Total das Vendas", "10.000,00", "Total das Despesas",
+          "2.500,00", "Resultado do Período", "7.500,00", "Valor da Comissão", "(3,00 % ) = 225,00",
+          "CPF:", "Página 1", "Corvana Central"})
         EXPECT_THAT(p[0], HasSubstr(t)) << t;
 
     // A pending sale in the period refuses the report.
     escreve([](db::Transaction&, TripWriter& w) { w.documento(1, kNatNf, 3, dia(4), "1.00", 1); });
-    const auto recusa = corvana({"commission-report", "--vendedor", "10", "--de", "01/03/2024", "--ate",
-                                 "20/03/2024", "--pdf", pdf});
+    const auto recusa = corvana(
+        {"commission-report", "--vendedor", "10", "--de", "01/03/2024", "--ate", "20/03/2024", "--pdf", pdf});
     EXPECT_EQ(recusa.status, 1);
     EXPECT_THAT(recusa.output, HasSubstr("Existem operações de venda pendentes neste período"));
 }

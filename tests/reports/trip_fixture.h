@@ -48,7 +48,9 @@ class TripWriter {
 public:
     explicit TripWriter(db::Transaction& tx) : tx_(tx) {
         // Keys after what is there already (the demo's open receivables, an earlier writer).
-        auto maior = [&](const char* sql) { return std::max<int>(800000, static_cast<int>(db::scalar(tx, sql).asInt())); };
+        auto maior = [&](const char* sql) {
+            return std::max<int>(800000, static_cast<int>(db::scalar(tx, sql).asInt()));
+        };
         documentos_ = maior("select max(id_nf_comercio) from mov_nf_comercio");
         itens_ = maior("select max(id_nf_comercio_item) from mov_nf_comercio_item");
         financeiros_ = maior("select max(id_financeiro) from mov_financeiro");
@@ -77,8 +79,8 @@ public:
     }
 
     // A sales document of the trip; returns its key.
-    int documento(int viagem, int nat, int numero, const db::Date& emissao, const char* valor, int situacao = 3,
-                  int cliente = kClienteJ, int tpPagto = -11, int vendedor = kVendedor) {
+    int documento(int viagem, int nat, int numero, const db::Date& emissao, const char* valor,
+                  int situacao = 3, int cliente = kClienteJ, int tpPagto = -11, int vendedor = kVendedor) {
         const int id = ++documentos_;
         insere(tx_, "MOV_NF_COMERCIO",
                {{"ID_NF_COMERCIO", id},
@@ -97,33 +99,35 @@ public:
     }
 
     void item(int documento, int produto, const char* quantidade) {
-        insere(tx_, "MOV_NF_COMERCIO_ITEM", {{"ID_NF_COMERCIO_ITEM", ++itens_},
-                                             {"ID_NF_COMERCIO", documento},
-                                             {"ID_PRODUTO", produto},
-                                             {"QT_PRODUTO", db::Decimal::fromString(quantidade)},
-                                             {"VL_UNITARIO", dinheiro("1.00")}});
+        insere(tx_, "MOV_NF_COMERCIO_ITEM",
+               {{"ID_NF_COMERCIO_ITEM", ++itens_},
+                {"ID_NF_COMERCIO", documento},
+                {"ID_PRODUTO", produto},
+                {"QT_PRODUTO", db::Decimal::fromString(quantidade)},
+                {"VL_UNITARIO", dinheiro("1.00")}});
     }
 
     // A receipt of a sale (kind 2) or an expense (kind 3).
     void financeiro(int viagem, int tipo, const db::Date& emissao, const char* valor, int tpPagto,
                     const db::Value& tpCobranca = db::Value(), const db::Value& nf = db::Value(),
                     int pessoa = kClienteJ, const char* documento = "000123") {
-        insere(tx_, "MOV_FINANCEIRO", {{"ID_FINANCEIRO", ++financeiros_},
-                                       {"DT_EMISSAO", emissao},
-                                       {"NO_DOCUMENTO", documento},
-                                       {"ID_PESSOA", pessoa},
-                                       {"ID_TP_MOV_FINANC", tipo},
-                                       {"DT_VENCTO", emissao},
-                                       {"VL_DOCUMENTO", dinheiro(valor)},
-                                       {"ID_MOTIVO_FINANC", tipo == 3 ? 4 : 1},
-                                       {"DS_HISTORICO", tipo == 3 ? "Abastecimento do veículo" : "Recebimento"},
-                                       {"VL_BAIXA", dinheiro(valor)},
-                                       {"ID_TP_COBRANCA", tpCobranca},
-                                       {"NO_DOC_COBRANCA", tpPagto == -2 ? "0001234567" : ""},
-                                       {"ID_TP_PAGTO", tpPagto},
-                                       {"ID_NF_COMERCIO", nf},
-                                       {"ID_CONTA", 1},
-                                       {"ID_ATUALIZA_KIT", viagem}});
+        insere(tx_, "MOV_FINANCEIRO",
+               {{"ID_FINANCEIRO", ++financeiros_},
+                {"DT_EMISSAO", emissao},
+                {"NO_DOCUMENTO", documento},
+                {"ID_PESSOA", pessoa},
+                {"ID_TP_MOV_FINANC", tipo},
+                {"DT_VENCTO", emissao},
+                {"VL_DOCUMENTO", dinheiro(valor)},
+                {"ID_MOTIVO_FINANC", tipo == 3 ? 4 : 1},
+                {"DS_HISTORICO", tipo == 3 ? "Abastecimento do veículo" : "Recebimento"},
+                {"VL_BAIXA", dinheiro(valor)},
+                {"ID_TP_COBRANCA", tpCobranca},
+                {"NO_DOC_COBRANCA", tpPagto == -2 ? "0001234567" : ""},
+                {"ID_TP_PAGTO", tpPagto},
+                {"ID_NF_COMERCIO", nf},
+                {"ID_CONTA", 1},
+                {"ID_ATUALIZA_KIT", viagem}});
     }
 
 private:
@@ -169,19 +173,30 @@ inline void escreveViagemCompleta(db::Transaction& tx, TripWriter& w) {
     w.financeiro(7, 3, dia(3), "180.00", -11, db::Value(), db::Value(), kVendedor, "D1");
     w.financeiro(7, 3, dia(6), "45.50", -8, db::Value(), db::Value(), kVendedor, "D2");
     // A customer registered on the road.
-    insere(tx, "CAD_PESSOA", {{"ID_PESSOA", 90001}, {"NM_PESQUISA", "Bar do Zé D'Ávila"},
-                              {"NO_CNPJ_CPF", "98765432100"}, {"TP_PESSOA", "F"}, {"ID_ATUALIZA_KIT", 7}});
-    insere(tx, "CAD_END_PESSOA", {{"ID_END_PESSOA", 90001}, {"ID_PESSOA", 90001}, {"ID_CIDADE", 1},
-                                  {"ST_FATURA", "S"}});
-    insere(tx, "CAD_CONTATO_PESSOA", {{"ID_CONTATO_PESSOA", 90001}, {"ID_PESSOA", 90001},
-                                      {"NM_CONTATO", "Zé"}, {"NO_FONE", "3133334444"},
-                                      {"ST_FONE_PRINCIPAL", "S"}});
+    insere(tx, "CAD_PESSOA",
+           {{"ID_PESSOA", 90001},
+            {"NM_PESQUISA", "Bar do Zé D'Ávila"},
+            {"NO_CNPJ_CPF", "98765432100"},
+            {"TP_PESSOA", "F"},
+            {"ID_ATUALIZA_KIT", 7}});
+    insere(tx, "CAD_END_PESSOA",
+           {{"ID_END_PESSOA", 90001}, {"ID_PESSOA", 90001}, {"ID_CIDADE", 1}, {"ST_FATURA", "S"}});
+    insere(tx, "CAD_CONTATO_PESSOA",
+           {{"ID_CONTATO_PESSOA", 90001},
+            {"ID_PESSOA", 90001},
+            {"NM_CONTATO", "Zé"},
+            {"NO_FONE", "3133334444"},
+            {"ST_FONE_PRINCIPAL", "S"}});
     // An occurrence with two reasons.
-    insere(tx, "MOV_OCORRENCIA", {{"ID_OCORRENCIA", 90001}, {"ID_PESSOA", kClienteJ}, {"DT_REGISTRO", dia(3)},
-                                  {"HO_REGISTRO", db::Time{14, 35, 10, 0}}, {"ID_ATUALIZA_KIT", 7}});
+    insere(tx, "MOV_OCORRENCIA",
+           {{"ID_OCORRENCIA", 90001},
+            {"ID_PESSOA", kClienteJ},
+            {"DT_REGISTRO", dia(3)},
+            {"HO_REGISTRO", db::Time{14, 35, 10, 0}},
+            {"ID_ATUALIZA_KIT", 7}});
     for (int m : {1, 2})
-        insere(tx, "MOV_OCORRENCIA_MOTIVO", {{"ID_OCORRENCIA_MOTIVO", 90000 + m}, {"ID_OCORRENCIA", 90001},
-                                             {"ID_MOTIVO", m}});
+        insere(tx, "MOV_OCORRENCIA_MOTIVO",
+               {{"ID_OCORRENCIA_MOTIVO", 90000 + m}, {"ID_OCORRENCIA", 90001}, {"ID_MOTIVO", m}});
 }
 
 } // namespace reports_test

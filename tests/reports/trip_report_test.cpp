@@ -2,9 +2,9 @@
 // that skip cancelled documents, the receipt issuer and the boletos of the seller, the customer
 // documents through their masks, and the balance of each product.
 
-#include "reports/trip_report.h"
 #include "reports/report_text.h"
 #include "reports/trip_fixture.h"
+#include "reports/trip_report.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -43,11 +43,12 @@ TEST_F(TripReport, SectionsTotalsAndBalances) {
     EXPECT_EQ(r->notas[1].situacao, "Cancelado");
     // Customer documents through the mask of their person type, in both sections.
     EXPECT_EQ(r->notas[0].cnpjCpf.size(), 18u);
-    EXPECT_EQ(r->notas[0].cnpjCpf.substr(2, 1) + r->notas[0].cnpjCpf.substr(6, 1) + r->notas[0].cnpjCpf.substr(10, 1) +
-                  r->notas[0].cnpjCpf.substr(15, 1),
+    EXPECT_EQ(r->notas[0].cnpjCpf.substr(2, 1) + r->notas[0].cnpjCpf.substr(6, 1) +
+                  r->notas[0].cnpjCpf.substr(10, 1) + r->notas[0].cnpjCpf.substr(15, 1),
               "../-");
     EXPECT_EQ(r->notas[1].cnpjCpf.size(), 14u);
-    EXPECT_EQ(r->notas[1].cnpjCpf.substr(3, 1) + r->notas[1].cnpjCpf.substr(7, 1) + r->notas[1].cnpjCpf.substr(11, 1),
+    EXPECT_EQ(r->notas[1].cnpjCpf.substr(3, 1) + r->notas[1].cnpjCpf.substr(7, 1) +
+                  r->notas[1].cnpjCpf.substr(11, 1),
               "..-");
     ASSERT_EQ(r->pedidos.size(), 2u); // bonus documents are not orders
     EXPECT_EQ(r->totalPedidos.valor.toString(), "340.00");
@@ -118,13 +119,15 @@ TEST_F(TripReport, TripWithoutDocumentsPrintsEmptySections) {
     const auto r = reports::carregaRelatorioViagem(tx, 3, dia(1), dia(2));
     ASSERT_TRUE(r);
     const auto d = reports::documentoViagem(*r, momento(2));
-    for (const char* s : {"NOTAS EMITIDAS", "PEDIDOS EMITIDOS", "Despesas de Viagem (pagamentos a confirmar)"}) {
+    for (const char* s :
+         {"NOTAS EMITIDAS", "PEDIDOS EMITIDOS", "Despesas de Viagem (pagamentos a confirmar)"}) {
         const auto l = secao(d, s);
         ASSERT_EQ(l.size(), 2u) << s; // column header and footer
         EXPECT_EQ(l[1], "Qtde Total:|0|Valor Total:|0,00") << s;
     }
-    EXPECT_THAT(secao(d, "Recebimentos das Vendas"),
-                ElementsAre(::testing::_, "Qtde Total:|0|Valor Total:|0,00|Qtde Boletos Emitidos pelo Vendedor:|0"));
+    EXPECT_THAT(
+        secao(d, "Recebimentos das Vendas"),
+        ElementsAre(::testing::_, "Qtde Total:|0|Valor Total:|0,00|Qtde Boletos Emitidos pelo Vendedor:|0"));
     EXPECT_THAT(secao(d, "CLIENTES NOVOS"), ElementsAre(::testing::_, "Qtde Total:|0"));
     EXPECT_THAT(secao(d, "OCORRÊNCIAS REGISTRADAS"), ElementsAre(::testing::_, "Qtde Total:|0"));
     // The payment summaries print one empty line; the products one line of zeros.

@@ -173,8 +173,10 @@ TEST_F(Relatorios, VehicleReadingsOnlyAfterAlterar) {
     substitui(w->edKmInicial, "1");
     w->PageControl->setCurrentWidget(w->tsLog);
     EXPECT_EQ(w->dataset()->state(), forms::DataState::Browse);
-    EXPECT_EQ(consulta("select vl_km_inicial from mov_atualiza_kit where id_atualiza_kit = 7").asInt(), 12500);
-    EXPECT_THAT(w->mmLog->toPlainText().toStdString(), ::testing::HasSubstr("Atualização Inicial iniciado em"));
+    EXPECT_EQ(consulta("select vl_km_inicial from mov_atualiza_kit where id_atualiza_kit = 7").asInt(),
+              12500);
+    EXPECT_THAT(w->mmLog->toPlainText().toStdString(),
+                ::testing::HasSubstr("Atualização Inicial iniciado em"));
     EXPECT_TRUE(erros.empty()) << erros[0];
 }
 
@@ -235,8 +237,8 @@ TEST_F(Relatorios, CommissionParametersAndChecks) {
         tx.commit();
     }
     w->btnImprimir->click();
-    EXPECT_EQ(mensagens(),
-              std::vector<std::string>{"Aviso do Sistema: Existem operações de venda pendentes neste período"});
+    EXPECT_EQ(mensagens(), std::vector<std::string>{
+                               "Aviso do Sistema: Existem operações de venda pendentes neste período"});
     EXPECT_EQ(previas.size(), 1u);
     w->close();
     processa();
