@@ -6,6 +6,7 @@
 #include "ui/TfrmInclusaoFaixaNf.h"
 #include "ui/TfrmLocalIni.h"
 #include "ui/TfrmMenuPrincipal.h"
+#include "ui/TfrmRelViagem.h"
 #include "ui/TfrmSplash.h"
 #include "ui/corvana_application.h"
 #include "ui/gui_interaction.h"
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
     ui::registerFaixasNumeracao(main);
     ui::registerAtualizacaoInicial(main);
     ui::registerAtualizacaoDiaria(main);
+    ui::registerRelatorios(main);
 
     ui::TfrmSplash splash(central, gui);
     gui.setParent(&splash);

@@ -2,7 +2,14 @@
 
 #include <iostream>
 
+#ifdef CORVANA_WITH_REPORTS
+void registerReportCommands();
+#endif
+
 int main(int argc, char** argv) {
+#ifdef CORVANA_WITH_REPORTS
+    registerReportCommands();
+#endif
     std::vector<std::string> args(argv + 1, argv + argc);
     return cli::runCli(args, std::cout, std::cerr);
 }

@@ -48,7 +48,7 @@ std::string groupDigits(const std::string& digits, const std::string& sep) {
     std::string r;
     const std::size_t lead = digits.size() % 3;
     for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i != 0 && (i - lead) % 3 == 0) r += sep;
+        if (i != 0 && i >= lead && (i - lead) % 3 == 0) r += sep;
         r += digits[i];
     }
     return r;
