@@ -7,6 +7,7 @@
 #include "ui/TfrmLocalIni.h"
 #include "ui/TfrmMenuPrincipal.h"
 #include "ui/TfrmRelViagem.h"
+#include "ui/TfrmReprocessar.h"
 #include "ui/TfrmSplash.h"
 #include "ui/corvana_application.h"
 #include "ui/gui_interaction.h"
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
     ui::registerFaixasNumeracao(main);
     ui::registerAtualizacaoInicial(main);
     ui::registerAtualizacaoDiaria(main);
+    ui::registerReprocessar(main);
     ui::registerRelatorios(main);
 
     ui::TfrmSplash splash(central, gui);

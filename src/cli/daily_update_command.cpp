@@ -8,6 +8,7 @@
 #include "cli/cli_interaction.h"
 #include "cli/options.h"
 #include "intake/daily_update.h"
+#include "intake/reprocess.h"
 #include "platform/platform.h"
 
 #include <ostream>
@@ -83,9 +84,23 @@ int dailyUpdate(Context& c) {
     return 0;
 }
 
+int reprocess(Context& c) {
+    if (c.args.size() != 1) {
+        c.err << "uso: corvana reprocess ARQUIVO.FDB\n";
+        return 2;
+    }
+    CliInteraction ui(c.err);
+    const intake::ResultadoReprocessamento r = intake::reprocessaArquivo(c.central, ui, c.args[0]);
+    if (r.desfecho == intake::DesfechoReprocessamento::Sucesso) return 0;
+    if (!r.motivo.empty()) c.err << r.motivo << '\n';
+    return 1;
+}
+
 } // namespace
 
 void registerDailyUpdateCommands() {
+    registerCommand(Command{"reprocess", "reprocess ARQUIVO.FDB   importa de novo um banco recebido do kit", true,
+                            reprocess});
     registerCommand(Command{"daily-update",
                             "daily-update --kit N --tipo 0|1|2 [--vencto dd/mm/aaaa]   atualização diária do kit",
                             true, dailyUpdate});
