@@ -272,13 +272,14 @@ TEST_F(DailyPackage, SentPackageReplacesTheOldOneStampsTheMailAndRemovesTheLocal
     EXPECT_EQ(rec.progress,
               (Lines{"Gerando Atualização para Vendedor", "Transferido Arquivo para Ftp.Aguardem....."}));
     EXPECT_EQ(reloads, 1);
-    // The old package went before the new one was written and appended.
+    // The new package arrives whole under its temporary name before it replaces the old one.
     const Lines cmds = ftp->commands();
     const auto at = [&](const std::string& c) {
         return std::find(cmds.begin(), cmds.end(), c) - cmds.begin();
     };
-    EXPECT_LT(at("DELE DATATRANSFER.Zip"), at("APPE DATATRANSFER.Zip"));
-    EXPECT_LT(at("APPE DATATRANSFER.Zip"), static_cast<long>(cmds.size()));
+    EXPECT_LT(at("STOR .DATATRANSFER.Zip.part"), at("DELE DATATRANSFER.Zip"));
+    EXPECT_LT(at("DELE DATATRANSFER.Zip"), at("RNTO DATATRANSFER.Zip"));
+    EXPECT_LT(at("RNTO DATATRANSFER.Zip"), static_cast<long>(cmds.size()));
     const std::string db = kitsim_test::unpack(serverPackage(), logDir.file("check"));
     EXPECT_FALSE(kitsim_test::dumpDatabase(db).empty());
     EXPECT_FALSE(fs::exists(localFile("DATATRANSFER.FDB")));
