@@ -1,0 +1,210 @@
+// The final remittance through the daily update: a kit that sold for some days closes its trip on the road
+// and sends its last database; the central imports it, gives back the numbers it did not use and closes the
+// trip. Also reprocessing a received file by hand.
+
+#include "daily_fixture.h"
+
+#include "intake/reprocess.h"
+
+namespace {
+
+using namespace intake_test;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+class FinalRemittance : public DailyUpdate {
+protected:
+    std::string blocks() {
+        std::string out;
+        for (const auto& r : central_("select no_primeiro_num, no_ultimo_num, qt_numeros, coalesce(no_kit, 0), "
+                                      "iif(dh_atualiza_final is null, 'aberta', 'fechada') from mov_numera_kit "
+                                      "where no_primeiro_num >= 9000 order by no_primeiro_num"))
+            out += r + "\n";
+        return out;
+    }
+    std::string tripRow() {
+        return central_("select id_situacao, coalesce(vl_km_final, 0), iif(dh_atualiza_final is null, 'aberta', "
+                        "'fechada') from mov_atualiza_kit where id_atualiza_kit = " +
+                        std::to_string(trip))[0];
+    }
+    std::string remittanceFolder() const { return kitFolder() + "RemessaVendedor/"; }
+};
+
+TEST_F(FinalRemittance, ClosesTheTripAndGivesBackTheUnusedNumbers) {
+    // Two days of six documents of each model run through the small first blocks into the reserves.
+    sellAndSend(2, 11, "Diaria_1.Zip");
+    ASSERT_EQ(kitsim({"close", "--km-final", "48777"}), 0) << err;
+    ASSERT_EQ(kitsim({"send-final"}), 0) << err;
+
+    const auto r = run(intake::ApenasRecebe);
+    EXPECT_EQ(r.desfecho, intake::DesfechoAtualizacaoDiaria::Concluida) << r.motivo;
+    EXPECT_THAT(texts(), ElementsAre("Este Kit foi finalizado pelo vendedor e está liberado para uma nova remessa.",
+                                     "Dados do Vendedor recebido com sucesso."));
+    EXPECT_EQ(tripRow(), "2|48777|fechada");
+    // The kit's own closing moment.
+    const std::string kitClosing = [&] {
+        db::Connection c = db::Connection::attach(testsupport::localParams(kitDatabase()));
+        db::Transaction t(c);
+        return rows(t, "select dh_atualizacao_final from tab_parametro")[0];
+    }();
+    EXPECT_EQ(central_("select dh_atualiza_final from mov_atualiza_kit where id_atualiza_kit = " +
+                       std::to_string(trip))[0],
+              kitClosing);
+
+    // Invoices 9001-9003 used whole, the reserve used up to its next number; orders alike.
+    const auto next = [&](int modelo) {
+        db::Connection c = db::Connection::attach(testsupport::localParams(kitDatabase()));
+        db::Transaction t(c);
+        return std::stoi(rows(t, "select no_proximo_num from tab_num_documento where id_modelo_doc = " +
+                                      std::to_string(modelo))[0]);
+    };
+    const int nfNext = next(83), pedNext = next(87);
+    ASSERT_GT(nfNext, kNfReserve);
+    ASSERT_GT(pedNext, kPedReserve);
+    auto line = [](int first, int last, int qt, int kit, const char* state) {
+        return std::to_string(first) + "|" + std::to_string(last) + "|" + std::to_string(qt) + "|" +
+               std::to_string(kit) + "|" + state + "\n";
+    };
+    EXPECT_EQ(blocks(), line(kNfFirst, kNfFirstLast, 3, kKit, "fechada") +
+                            line(kNfReserve, nfNext - 1, nfNext - kNfReserve, kKit, "fechada") +
+                            line(nfNext, kNfReserveLast, kNfReserveLast - nfNext + 1, 0, "aberta") +
+                            line(kPedFirst, kPedFirstLast, 2, kKit, "fechada") +
+                            line(kPedReserve, pedNext - 1, pedNext - kPedReserve, kKit, "fechada") +
+                            line(pedNext, kPedReserveLast, kPedReserveLast - pedNext + 1, 0, "aberta"));
+
+    const std::string n = notes();
+    EXPECT_THAT(n, HasSubstr("\rIniciando verificação da numeração de documentos deste kit"
+                             "\rIniciando a verificação inicial de inconsistência na tabela de numeração de documentos"
+                             "\rNão encontrado nenhuma inconsistência na tabela de numeração de documentos"
+                             "\rUtilizada faixa de série 1 com numeração 9001 até 9003"
+                             "\rUtilizada faixa de série 1 com numeração 9101 até 9200"
+                             "\rLiberada faixa de série 1 com numeração " +
+                             std::to_string(nfNext) + " até 9200"));
+    EXPECT_THAT(n, HasSubstr("\rA numeração de documentos deste kit está válida"
+                             "\rIniciando a verificação final de inconsistência na tabela de numeração de documentos"
+                             "\rNão encontrado nenhuma inconsistência na tabela de numeração de documentos"
+                             "\rFim do Processamento: "));
+
+    // Archived under the trip and the import's stamp; gone locally and from the server.
+    const auto lidos = files(remittanceFolder() + "lidos");
+    ASSERT_EQ(lidos.size(), 1u);
+    EXPECT_TRUE(lidos[0].starts_with(std::to_string(trip) + "_DATATRANSFER")) << lidos[0];
+    EXPECT_THAT(files(remittanceFolder()), ElementsAre());
+    EXPECT_FALSE(fs::exists(remote("RemessaVendedor/DATATRANSFER.Zip")));
+    // The kit is free for a new trip.
+    for (const auto& v : intake::viagensAbertas(central->centralTx())) EXPECT_NE(v.noKit, kKit);
+}
+
+TEST_F(FinalRemittance, AKitThatIssuedNothingGetsItsBlocksBackUnchanged) {
+    ASSERT_EQ(kitsim({"close"}), 0) << err;
+    ASSERT_EQ(kitsim({"send-final"}), 0) << err;
+    run(intake::ApenasRecebe);
+    EXPECT_EQ(tripRow().substr(0, 2), "2|");
+    EXPECT_EQ(blocks(), "9001|9003|3|0|aberta\n9101|9200|100|0|aberta\n9501|9502|2|0|aberta\n"
+                        "9601|9700|100|0|aberta\n");
+    EXPECT_THAT(notes(), HasSubstr("\rLiberada faixa de série 1 com numeração 9101 até 9200"
+                                   "\rLiberada faixa de série 1 com numeração 9001 até 9003"
+                                   "\rLiberada faixa de série PV com numeração 9601 até 9700"
+                                   "\rLiberada faixa de série PV com numeração 9501 até 9502"));
+}
+
+TEST_F(FinalRemittance, BlocksChangedByAUserCloseTheTripWithTheWarningAndStayAsTheyAre) {
+    sellAndSend(1, 12, "Diaria_1.Zip");
+    ASSERT_EQ(kitsim({"close"}), 0) << err;
+    ASSERT_EQ(kitsim({"send-final"}), 0) << err;
+    // A user returned the order reserve meanwhile.
+    demo.exec("update mov_numera_kit set dh_atualiza_final = current_timestamp where no_primeiro_num = 9601;");
+    const std::string before = blocks();
+    run(intake::ApenasRecebe);
+    EXPECT_EQ(blocks(), before);
+    EXPECT_EQ(tripRow().substr(0, 2), "2|");
+    EXPECT_THAT(texts(), ::testing::Contains("Kit Finalizado com numeração inconsistente de documentos"));
+    EXPECT_THAT(notes(), HasSubstr("\rKit Finalizado com numeração inconsistente de documentos"));
+}
+
+TEST_F(FinalRemittance, AnImpossibleClosingMomentLeavesTheTripOpen) {
+    ASSERT_EQ(kitsim({"close", "--at", inDays(2) + " 10:00:00"}), 0) << err;
+    ASSERT_EQ(kitsim({"send-final"}), 0) << err;
+    const std::string before = blocks();
+    const auto r = run(intake::ApenasRecebe);
+    EXPECT_EQ(r.desfecho, intake::DesfechoAtualizacaoDiaria::Parada);
+    // The numbers were given back before the closing moment was looked at; the trip stays open.
+    EXPECT_THAT(texts(), ElementsAre(" Data de encerramento do kit inválida. Este kit não será finalizado."));
+    EXPECT_EQ(tripRow(), "1|0|aberta");
+    EXPECT_TRUE(fs::exists(remote("RemessaVendedor/DATATRANSFER.Zip")));
+    EXPECT_THAT(files(remittanceFolder() + "lidos"), ElementsAre());
+    EXPECT_NE(blocks(), before);
+}
+
+TEST_F(FinalRemittance, AnOverlapIsWrittenIntoTheNotesAndShown) {
+    ASSERT_EQ(kitsim({"close"}), 0) << err;
+    ASSERT_EQ(kitsim({"send-final"}), 0) << err;
+    // A free block that reaches into the kit's invoice reserve.
+    demo.exec("insert into mov_numera_kit (id_numera_kit, id_empresa, id_modelo_doc, ds_serie_nf, no_primeiro_num, "
+              "no_ultimo_num, qt_numeros) select max(id_numera_kit) + 1, 1, 83, '1', 9150, 9160, 11 from "
+              "mov_numera_kit;");
+    run(intake::ApenasRecebe);
+    EXPECT_THAT(texts(), ::testing::Contains("Existe incosistência na numeração"));
+    EXPECT_THAT(notes(), HasSubstr(", Série 1, faixa de numeração 9150 a 9160 conflitando com 9101 a 9200."));
+}
+
+TEST_F(FinalRemittance, AnEmptyPackageIsDeletedWithItsWarning) {
+    fs::create_directories(remittanceFolder());
+    testsupport::writeFile(remittanceFolder() + "DATATRANSFER.Zip", "");
+    run(intake::ApenasRecebe);
+    EXPECT_THAT(texts(), ElementsAre("Erro na descompactação do Arquivo Final",
+                                     "Não foi encontrada nenhuma atualização do Vendedor"));
+    EXPECT_THAT(files(remittanceFolder()), ElementsAre());
+    EXPECT_EQ(tripRow(), "1|0|aberta");
+}
+
+TEST_F(FinalRemittance, ARemittanceOfAnotherTripIsRejectedAndTheTripStaysOpen) {
+    ASSERT_EQ(kitsim({"corrupt", "other-trip", "--final", "--trip", "999"}), 0) << err;
+    run(intake::ApenasRecebe);
+    EXPECT_THAT(texts(), ::testing::Contains("ID da rota difere do ID desse kit.Kit não finalizado"));
+    EXPECT_EQ(tripRow(), "1|0|aberta");
+    EXPECT_EQ(files(remittanceFolder() + "erros").size(), 1u);
+}
+
+TEST_F(FinalRemittance, ReprocessingAFileByHand) {
+    sellAndSend(1, 13, "Diaria_1.Zip");
+    run(intake::ApenasRecebe);
+    const std::string t = std::to_string(trip);
+    const std::string lidos = received() + "lidos/";
+    // A copy of the imported file, under a lower-case extension.
+    fs::copy_file(lidos + t + "_Diaria_1.FDB", lidos + "copia.fdb");
+
+    struct Case {
+        std::string path;
+        const char* message;
+        intake::DesfechoReprocessamento outcome;
+    } cases[] = {
+        {lidos + "nada.FDB", "Arquivo não encontrado", intake::DesfechoReprocessamento::NaoEncontrado},
+        {remote("AtualizacaoVendedor/../RemessaCentral/DATATRANSFER.Zip"), "Arquivo incompatível para Reprocessamento",
+         intake::DesfechoReprocessamento::Incompativel},
+        {lidos + "copia.fdb", "Reprocessamento realizado com Sucesso", intake::DesfechoReprocessamento::Sucesso},
+        {lidos + t + "_copia.fdb", "Reprocessamento realizado com Sucesso", intake::DesfechoReprocessamento::Sucesso},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        ui.messages.clear();
+        const auto r = intake::reprocessaArquivo(*central, ui, c.path);
+        EXPECT_EQ(r.desfecho, c.outcome) << r.motivo;
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].text, c.message);
+    }
+    EXPECT_EQ(ui.messages[0].title, "Aviiso do Sistema");
+    // Renamed with the trip in front, once per reprocessing.
+    EXPECT_TRUE(fs::exists(lidos + t + "_" + t + "_copia.fdb"));
+    EXPECT_THAT(notes(), HasSubstr(" Arquivo: " + t + "_copia.fdb"));
+
+    // A file that is not a database.
+    testsupport::writeFile(lidos + "lixo.FDB", "não é banco");
+    ui.messages.clear();
+    EXPECT_EQ(intake::reprocessaArquivo(*central, ui, lidos + "lixo.FDB").desfecho,
+              intake::DesfechoReprocessamento::SemConexao);
+    EXPECT_EQ(ui.messages.at(0).text, "Não foi possível conectar com o Banco");
+}
+
+} // namespace
