@@ -74,7 +74,8 @@ int main(int argc, char** argv) {
     for (const char* companion : {"AtualizacaoDiaria", "corvana"}) {
         const std::string name = companion + platform::executableSuffix();
         std::error_code ec;
-        if (name != p.executableName && fs::exists(fs::symlink_status(inUpdate(name), ec))) names.push_back(name);
+        if (name != p.executableName && fs::exists(fs::symlink_status(inUpdate(name), ec)))
+            names.push_back(name);
     }
     for (const auto& name : names)
         if (!platform::isPlainFile(inUpdate(name)))
@@ -103,8 +104,8 @@ int main(int argc, char** argv) {
 
     {
         std::ofstream marker(inProgram(p.installedMarker()), std::ios::binary | std::ios::trunc);
-        marker << "[Atualizacao]\r\nPrograma=" << p.executableName << "\r\nVersao=" << platform::fileModified(program)
-               << "\r\n";
+        marker << "[Atualizacao]\r\nPrograma=" << p.executableName
+               << "\r\nVersao=" << platform::fileModified(program) << "\r\n";
         if (!marker.flush()) return refuse("não foi possível gravar " + inProgram(p.installedMarker()), 1);
     }
     if (!platform::spawnDetached({program})) return refuse("não foi possível iniciar " + program, 1);

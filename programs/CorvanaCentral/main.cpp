@@ -38,7 +38,9 @@ int main(int argc, char** argv) {
         if (!locator.result()) central.session().erroconexao = 10;
         return locator.result();
     };
-    splash.updateCheck = [](app::Central& c) { return maint::VerificaUpdate(c) == maint::UpdateOutcome::Continue; };
+    splash.updateCheck = [](app::Central& c) {
+        return maint::VerificaUpdate(c) == maint::UpdateOutcome::Continue;
+    };
     splash.exec();
     if (splash.terminated() || !splash.loggedIn()) return 0;
     splash.hide();

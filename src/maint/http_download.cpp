@@ -63,7 +63,8 @@ void perform(const std::string& url, curl_write_callback write, void* target) {
     curl_easy_setopt(c.get(), CURLOPT_WRITEDATA, target);
     const CURLcode rc = curl_easy_perform(c.get());
     if (rc != CURLE_OK)
-        throw DownloadError(url + ": " + (error[0] ? std::string(error) : std::string(curl_easy_strerror(rc))));
+        throw DownloadError(url + ": " +
+                            (error[0] ? std::string(error) : std::string(curl_easy_strerror(rc))));
 }
 
 } // namespace

@@ -18,12 +18,15 @@ constexpr std::uint32_t kK[64] = {
     0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
     0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2};
 
-constexpr std::uint32_t rotr(std::uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
+constexpr std::uint32_t rotr(std::uint32_t x, int n) {
+    return (x >> n) | (x << (32 - n));
+}
 
 } // namespace
 
 Sha256::Sha256()
-    : h_{0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19}, buf_{} {}
+    : h_{0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19},
+      buf_{} {}
 
 void Sha256::block(const unsigned char* p) {
     std::uint32_t w[64];
@@ -37,7 +40,8 @@ void Sha256::block(const unsigned char* p) {
     }
     std::uint32_t a = h_[0], b = h_[1], c = h_[2], d = h_[3], e = h_[4], f = h_[5], g = h_[6], h = h_[7];
     for (int i = 0; i < 64; ++i) {
-        const std::uint32_t t1 = h + (rotr(e, 6) ^ rotr(e, 11) ^ rotr(e, 25)) + ((e & f) ^ (~e & g)) + kK[i] + w[i];
+        const std::uint32_t t1 =
+            h + (rotr(e, 6) ^ rotr(e, 11) ^ rotr(e, 25)) + ((e & f) ^ (~e & g)) + kK[i] + w[i];
         const std::uint32_t t2 = (rotr(a, 2) ^ rotr(a, 13) ^ rotr(a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
         h = g;
         g = f;
@@ -78,14 +82,17 @@ std::string Sha256::hexDigest() {
     const std::uint64_t bits = length_ * 8;
     const unsigned char one = 0x80, zero = 0;
     update(&one, 1);
-    while (used_ != 56) update(&zero, 1);
+    while (used_ != 56)
+        update(&zero, 1);
     unsigned char len[8];
-    for (int i = 0; i < 8; ++i) len[i] = static_cast<unsigned char>(bits >> (56 - 8 * i));
+    for (int i = 0; i < 8; ++i)
+        len[i] = static_cast<unsigned char>(bits >> (56 - 8 * i));
     update(len, 8);
     static const char* digits = "0123456789abcdef";
     std::string out;
     for (std::uint32_t v : h_)
-        for (int shift = 28; shift >= 0; shift -= 4) out += digits[(v >> shift) & 0xf];
+        for (int shift = 28; shift >= 0; shift -= 4)
+            out += digits[(v >> shift) & 0xf];
     return out;
 }
 
@@ -94,7 +101,8 @@ std::string sha256OfFile(const std::string& path) {
     if (!in) throw std::runtime_error("cannot read " + path);
     Sha256 s;
     char buf[1 << 16];
-    while (in.read(buf, sizeof buf) || in.gcount() > 0) s.update(buf, static_cast<std::size_t>(in.gcount()));
+    while (in.read(buf, sizeof buf) || in.gcount() > 0)
+        s.update(buf, static_cast<std::size_t>(in.gcount()));
     if (in.bad()) throw std::runtime_error("cannot read " + path);
     return s.hexDigest();
 }

@@ -18,7 +18,9 @@ namespace maint {
 
 namespace {
 
-std::string fileIn(const std::string& folder, char sep, const std::string& name) { return folder + sep + name; }
+std::string fileIn(const std::string& folder, char sep, const std::string& name) {
+    return folder + sep + name;
+}
 
 void remove(const std::string& path) {
     std::error_code ec;
@@ -28,9 +30,11 @@ void remove(const std::string& path) {
 // The first word of a checksum file ("<64 hex digits>  name"), in lower case; "" when it is not one.
 std::string publishedChecksum(const std::string& text) {
     std::size_t b = 0;
-    while (b < text.size() && std::isspace(static_cast<unsigned char>(text[b]))) ++b;
+    while (b < text.size() && std::isspace(static_cast<unsigned char>(text[b])))
+        ++b;
     std::string word;
-    while (b < text.size() && !std::isspace(static_cast<unsigned char>(text[b]))) word += text[b++];
+    while (b < text.size() && !std::isspace(static_cast<unsigned char>(text[b])))
+        word += text[b++];
     if (word.size() != 64) return {};
     for (char& ch : word) {
         if (!std::isxdigit(static_cast<unsigned char>(ch))) return {};
@@ -54,10 +58,18 @@ void posAtualizacao(const UpdateParams& p, const UpdateOptions& o) {
 
 } // namespace
 
-std::string UpdateParams::encodedUpdateFolder() const { return encodeBlanks(updateFolder); }
-std::string UpdateParams::encodedExecutableFolder() const { return encodeBlanks(executableFolder); }
-std::string UpdateParams::encodedDatabaseName() const { return encodeBlanks(databaseName); }
-std::string UpdateParams::updaterName() const { return kAtualizador + platform::executableSuffix(); }
+std::string UpdateParams::encodedUpdateFolder() const {
+    return encodeBlanks(updateFolder);
+}
+std::string UpdateParams::encodedExecutableFolder() const {
+    return encodeBlanks(executableFolder);
+}
+std::string UpdateParams::encodedDatabaseName() const {
+    return encodeBlanks(databaseName);
+}
+std::string UpdateParams::updaterName() const {
+    return kAtualizador + platform::executableSuffix();
+}
 
 std::string UpdateParams::baseName() const {
     const std::string suffix = platform::executableSuffix();
@@ -67,9 +79,15 @@ std::string UpdateParams::baseName() const {
     return executableName;
 }
 
-std::string UpdateParams::installedMarker() const { return "Exec-" + baseName() + ".ini"; }
-std::string UpdateParams::leftoverName() const { return "Exec-" + executableName; }
-std::string UpdateParams::launcherName() const { return "Novo " + baseName(); }
+std::string UpdateParams::installedMarker() const {
+    return "Exec-" + baseName() + ".ini";
+}
+std::string UpdateParams::leftoverName() const {
+    return "Exec-" + executableName;
+}
+std::string UpdateParams::launcherName() const {
+    return "Novo " + baseName();
+}
 
 UpdateParams updateParams(const std::string& executablePath, const std::string& databaseName,
                           const std::string& dbSettingsFile, char sep) {
@@ -88,7 +106,8 @@ bool baixaAtualizador(const UpdateParams& p, const std::string& serverUrl) {
     const std::string target = fileIn(p.updateFolder, p.sep, p.updaterName());
     if (serverUrl.empty()) return false;
     std::string base = serverUrl;
-    while (!base.empty() && base.back() == '/') base.pop_back();
+    while (!base.empty() && base.back() == '/')
+        base.pop_back();
     const std::string url = base + kUpdaterPath + p.updaterName();
     try {
         const std::string expected = publishedChecksum(downloadText(url + ".sha256", 4096));
@@ -159,8 +178,10 @@ UpdateOutcome VerificaUpdate(const std::function<db::Connection()>& start, const
     std::vector<std::string> args = {updater};
     for (auto& a : updaterArguments(p.encodedUpdateFolder(), p.encodedExecutableFolder(), p.executableName))
         args.push_back(std::move(a));
-    if (o.startProgram) o.startProgram(args);
-    else platform::spawnDetached(args);
+    if (o.startProgram)
+        o.startProgram(args);
+    else
+        platform::spawnDetached(args);
     return UpdateOutcome::EndProgram;
 }
 
@@ -174,7 +195,8 @@ UpdateOutcome VerificaUpdate(app::Central& central, int mode) {
     o.desktopFolder = platform::desktopFolder();
     o.startProgram = platform::spawnDetached;
     const std::string database = session.updateDatabaseName;
-    return VerificaUpdate([&] { return db::Connection::attach(central.paramsFor(database)); }, p, mode, central.ui(), o);
+    return VerificaUpdate([&] { return db::Connection::attach(central.paramsFor(database)); }, p, mode,
+                          central.ui(), o);
 }
 
 } // namespace maint

@@ -20,9 +20,9 @@ inline constexpr const char* kDebugMarker = "DebugarIDE.tmp";
 // Where the update server publishes the updater, below its address.
 inline constexpr const char* kUpdaterPath = "/update/Atualizacao/Corvana%20Empresa/";
 
-inline constexpr const char* kMsgDownload =
-    "Não foi possível baixar o aplicativo para atualização inicial do seu sistema. Tente novamente mais tarde "
-    "ou entre em contato com o suporte técnico da Corvana.";
+inline constexpr const char* kMsgDownload = "Não foi possível baixar o aplicativo para atualização inicial "
+                                            "do seu sistema. Tente novamente mais tarde "
+                                            "ou entre em contato com o suporte técnico da Corvana.";
 inline constexpr const char* kMsgAtualizar =
     "Este aplicativo será atualizado automaticamente com uma nova versão que existe no servidor.";
 
@@ -67,8 +67,8 @@ enum class UpdateOutcome { Continue, EndProgram };
 // The update check (mode 1 compares the versions). `start` opens the start connection when the version
 // columns are looked at. A failing version-column statement raises its db::Error for the application's
 // error hook; refusals show their message and answer EndProgram.
-UpdateOutcome VerificaUpdate(const std::function<db::Connection()>& start, const UpdateParams& params, int mode,
-                             app::Interaction& ui, const UpdateOptions& options);
+UpdateOutcome VerificaUpdate(const std::function<db::Connection()>& start, const UpdateParams& params,
+                             int mode, app::Interaction& ui, const UpdateOptions& options);
 
 // The start window's call: parameters from the running program and what the start connect remembered,
 // options from the settings and the platform.

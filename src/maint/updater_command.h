@@ -23,7 +23,8 @@ struct UpdaterRequest {
 
 // The arguments after the updater's own name, one word each.
 std::vector<std::string> updaterArguments(const std::string& encodedUpdateFolder,
-                                          const std::string& encodedProgramFolder, const std::string& programName);
+                                          const std::string& encodedProgramFolder,
+                                          const std::string& programName);
 
 // Reads the words of the command line (given as separate arguments or as one line). Nothing when a part
 // is missing, repeated, empty or unknown, when a folder is not absolute, or when the program name is not a

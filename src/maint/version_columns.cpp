@@ -5,8 +5,9 @@ namespace maint {
 bool criaColunasVersao(db::Connection& connection) {
     db::Transaction tx(connection);
     {
-        db::Statement q(tx, "select r.* from RDB$RELATION_FIELDS r where r.RDB$RELATION_NAME = 'TAB_PARAMETRO' and "
-                            "r.RDB$FIELD_NAME = 'VERSAO_ERP'");
+        db::Statement q(
+            tx, "select r.* from RDB$RELATION_FIELDS r where r.RDB$RELATION_NAME = 'TAB_PARAMETRO' and "
+                "r.RDB$FIELD_NAME = 'VERSAO_ERP'");
         q.open();
         if (q.fetch()) {
             tx.commit();

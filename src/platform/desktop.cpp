@@ -57,7 +57,8 @@ std::string execValue(const std::string& target) {
     }
     quoted += '"';
     std::string out;
-    for (char ch : quoted) out += ch == '\\' ? std::string("\\\\") : std::string(1, ch);
+    for (char ch : quoted)
+        out += ch == '\\' ? std::string("\\\\") : std::string(1, ch);
     return out;
 }
 
@@ -65,10 +66,14 @@ std::string execValue(const std::string& target) {
 std::string stringValue(const std::string& v) {
     std::string out;
     for (char ch : v) {
-        if (ch == '\\') out += "\\\\";
-        else if (ch == '\n') out += "\\n";
-        else if (ch == '\r') out += "\\r";
-        else out += ch;
+        if (ch == '\\')
+            out += "\\\\";
+        else if (ch == '\n')
+            out += "\\n";
+        else if (ch == '\r')
+            out += "\\r";
+        else
+            out += ch;
     }
     return out;
 }
@@ -98,8 +103,8 @@ std::string launcherFileName(const std::string& name) {
 #endif
 }
 
-std::string createDesktopLauncher(const std::string& folder, const std::string& name, const std::string& target,
-                                  const std::string& description) {
+std::string createDesktopLauncher(const std::string& folder, const std::string& name,
+                                  const std::string& target, const std::string& description) {
     std::error_code ec;
     fs::create_directories(folder, ec);
     const std::string path = withSeparator(folder) + launcherFileName(name);
@@ -138,8 +143,8 @@ std::string createDesktopLauncher(const std::string& folder, const std::string& 
     }
     // Desktops start only launchers that are marked executable.
     fs::permissions(path,
-                    fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
-                        fs::perms::others_exec,
+                    fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                        fs::perms::others_read | fs::perms::others_exec,
                     ec);
     return path;
 #endif

@@ -14,7 +14,7 @@ std::string launcherFileName(const std::string& name);
 
 // Creates (or replaces) in `folder` the launcher `name` that starts `target`, described by
 // `description`. The folder is created when missing. Returns the launcher's path, "" on failure.
-std::string createDesktopLauncher(const std::string& folder, const std::string& name, const std::string& target,
-                                  const std::string& description);
+std::string createDesktopLauncher(const std::string& folder, const std::string& name,
+                                  const std::string& target, const std::string& description);
 
 } // namespace platform

@@ -64,10 +64,12 @@ HttpServer::HttpServer(bool truncateBodies) {
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, out[0]);
     const std::string errFile = dir_.file("server.stderr");
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(), O_WRONLY | O_CREAT | O_APPEND,
+                                     0644);
     std::vector<std::string> args = {kPython, "-c", kScript, root_, log_, truncateBodies ? "1" : "0"};
     std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
+    for (auto& a : args)
+        argv.push_back(a.data());
     argv.push_back(nullptr);
     const int rc = posix_spawn(&pid_, kPython, &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -100,7 +102,9 @@ HttpServer::~HttpServer() {
     waitpid(pid_, &status, 0);
 }
 
-std::string HttpServer::url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+std::string HttpServer::url() const {
+    return "http://127.0.0.1:" + std::to_string(port_);
+}
 
 void HttpServer::put(const std::string& relative, const std::string& content) {
     const fs::path p = fs::path(root_) / relative;

@@ -15,8 +15,8 @@ namespace {
 const std::string kServerPath = "update/Atualizacao/Corvana Empresa/CorvanaAtualizador";
 
 std::string missingMessage(const std::string& file, const std::string& folder) {
-    return "Falha na atualização do aplicativo. Não foi encontrado o arquivo " + file + " na pasta " + folder +
-           ".\rO Sistema será finalizado.";
+    return "Falha na atualização do aplicativo. Não foi encontrado o arquivo " + file + " na pasta " +
+           folder + ".\rO Sistema será finalizado.";
 }
 
 } // namespace
@@ -27,7 +27,8 @@ TEST_F(UpdateCheckTest, ParametersFollowTheStartConnection) {
     EXPECT_EQ(params.updateFolder, work.file("Meu ERP/Update"));
     EXPECT_EQ(params.encodedExecutableFolder(), work.file("Central§Corvana"));
     EXPECT_EQ(params.encodedUpdateFolder(), work.file("Meu§ERP/Update"));
-    EXPECT_EQ(maint::updateParams("/x/P", "host:/a b/c.fdb", "/e/f.ini", '/').encodedDatabaseName(), "host:/a§b/c.fdb");
+    EXPECT_EQ(maint::updateParams("/x/P", "host:/a b/c.fdb", "/e/f.ini", '/').encodedDatabaseName(),
+              "host:/a§b/c.fdb");
     EXPECT_EQ(params.installedMarker(), "Exec-CorvanaCentral.ini");
     EXPECT_EQ(params.leftoverName(), "Exec-CorvanaCentral");
     EXPECT_EQ(params.launcherName(), "Novo CorvanaCentral");
@@ -92,8 +93,9 @@ TEST_F(UpdateCheckTest, AnyOtherTimeHandsOverToTheUpdaterAndEnds) {
         EXPECT_EQ(rec.messages[0].title, "Aviso do Sistema");
         EXPECT_EQ(rec.messages[0].text, maint::kMsgAtualizar);
         ASSERT_EQ(started.size(), 1u);
-        EXPECT_EQ(started[0], (std::vector<std::string>{updater(), "@F1", "@M" + work.file("Meu§ERP/Update"),
-                                                        "@E" + work.file("Central§Corvana"), "@ACorvanaCentral"}));
+        EXPECT_EQ(started[0],
+                  (std::vector<std::string>{updater(), "@F1", "@M" + work.file("Meu§ERP/Update"),
+                                            "@E" + work.file("Central§Corvana"), "@ACorvanaCentral"}));
         // The check itself installs nothing.
         EXPECT_EQ(readFile(exeFile()), "versão instalada");
     }
@@ -180,8 +182,9 @@ TEST_F(UpdateCheckTest, MissingUpdaterIsDownloadedVerifiedAndMadeAProgram) {
     EXPECT_EQ(readFile(updater()), body);
     EXPECT_NE(fs::status(updater()).permissions() & fs::perms::owner_exec, fs::perms::none);
     EXPECT_FALSE(fs::exists(inUpdate("oldCorvanaAtualizador")));
-    EXPECT_EQ(server.requests(), (std::vector<std::string>{"/update/Atualizacao/Corvana%20Empresa/CorvanaAtualizador.sha256",
-                                                           "/update/Atualizacao/Corvana%20Empresa/CorvanaAtualizador"}));
+    EXPECT_EQ(server.requests(),
+              (std::vector<std::string>{"/update/Atualizacao/Corvana%20Empresa/CorvanaAtualizador.sha256",
+                                        "/update/Atualizacao/Corvana%20Empresa/CorvanaAtualizador"}));
 }
 
 TEST_F(UpdateCheckTest, AFailedDownloadEndsWithNothingKeptOrRun) {
@@ -199,7 +202,8 @@ TEST_F(UpdateCheckTest, AFailedDownloadEndsWithNothingKeptOrRun) {
         {"server down", false, false, "good", false},
         {"file not published", false, false, "good", false},
         {"checksum not published", true, false, nullptr, false},
-        {"checksum of another file", true, false, "0000000000000000000000000000000000000000000000000000000000000000", false},
+        {"checksum of another file", true, false,
+         "0000000000000000000000000000000000000000000000000000000000000000", false},
         {"checksum file without a checksum", true, false, "<html>not found</html>", false},
         {"truncated download", true, true, "good", false},
     };
@@ -208,10 +212,12 @@ TEST_F(UpdateCheckTest, AFailedDownloadEndsWithNothingKeptOrRun) {
         rec.messages.clear();
         HttpServer server(c.truncate);
         if (c.serve) server.put(kServerPath, body);
-        if (c.checksum) server.put(kServerPath + ".sha256", std::string(c.checksum) == "good" ? good : c.checksum);
-        options.serverUrl = c.noServer ? "" : std::string(c.name) == "server down"
-                                                  ? "http://127.0.0.1:" + std::to_string(closedPort())
-                                                  : server.url();
+        if (c.checksum)
+            server.put(kServerPath + ".sha256", std::string(c.checksum) == "good" ? good : c.checksum);
+        options.serverUrl = c.noServer ? ""
+                            : std::string(c.name) == "server down"
+                                ? "http://127.0.0.1:" + std::to_string(closedPort())
+                                : server.url();
         serverCopy(1h);
 
         EXPECT_EQ(run(), maint::UpdateOutcome::EndProgram);

@@ -34,7 +34,8 @@ TEST(UpdateCycle, NewBuildIsInstalledAndTheNextStartFinishesTheUpdate) {
     const std::string program = folder + "/maint_probe";
     fs::create_directories(folder);
     fs::copy_file(MAINT_PROBE, program);
-    fs::last_write_time(program, std::chrono::floor<std::chrono::seconds>(fs::last_write_time(program) - 48h));
+    fs::last_write_time(program,
+                        std::chrono::floor<std::chrono::seconds>(fs::last_write_time(program) - 48h));
     fs::copy_file(demo.settingsFile(), folder + "/maint_probe.INI");
     {
         app::IniFile ini(folder + "/maint_probe.INI");
@@ -52,17 +53,22 @@ TEST(UpdateCycle, NewBuildIsInstalledAndTheNextStartFinishesTheUpdate) {
     fs::last_write_time(update + "/maint_probe", buildTime);
 
     // Returns once every program of the chain has let go of its output.
-    const auto r = testsupport::runProcess({program}, {"HOME=" + home.path(), "XDG_CONFIG_HOME=" + home.file("config")});
+    const auto r =
+        testsupport::runProcess({program}, {"HOME=" + home.path(), "XDG_CONFIG_HOME=" + home.file("config")});
     EXPECT_EQ(r.status, 0) << r.output;
     const std::string log = folder + "/probe.log";
-    for (int i = 0; i < 300 && readFile(log).find("continua") == std::string::npos; ++i) std::this_thread::sleep_for(100ms);
-    for (int i = 0; i < 100 && platform::programRunning(program); ++i) std::this_thread::sleep_for(100ms);
+    for (int i = 0; i < 300 && readFile(log).find("continua") == std::string::npos; ++i)
+        std::this_thread::sleep_for(100ms);
+    for (int i = 0; i < 100 && platform::programRunning(program); ++i)
+        std::this_thread::sleep_for(100ms);
 
     const std::string text = readFile(log);
     // First start: the updater downloaded, the hand-over announced, the program ended.
     const auto ended = text.find("encerra");
     ASSERT_NE(ended, std::string::npos) << text << r.output;
-    EXPECT_NE(text.find(std::string("mensagem: Aviso do Sistema: ") + maint::kMsgAtualizar), std::string::npos) << text;
+    EXPECT_NE(text.find(std::string("mensagem: Aviso do Sistema: ") + maint::kMsgAtualizar),
+              std::string::npos)
+        << text;
     EXPECT_TRUE(platform::isPlainFile(update + "/CorvanaAtualizador"));
     // Second start, the new build: it went on.
     EXPECT_NE(text.find("continua", ended), std::string::npos) << text << r.output;

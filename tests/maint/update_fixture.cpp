@@ -31,8 +31,9 @@ maint::UpdateOutcome UpdateCheckTest::run(int mode) {
 bool UpdateCheckTest::hasVersionColumns() const {
     db::Connection c = demo.connectCentral();
     db::Transaction tx(c);
-    return !db::scalar(tx, "select count(*) from RDB$RELATION_FIELDS where RDB$RELATION_NAME = 'TAB_PARAMETRO' and "
-                           "RDB$FIELD_NAME = 'VERSAO_ERP'")
+    return !db::scalar(
+                tx, "select count(*) from RDB$RELATION_FIELDS where RDB$RELATION_NAME = 'TAB_PARAMETRO' and "
+                    "RDB$FIELD_NAME = 'VERSAO_ERP'")
                 .asText()
                 .starts_with("0");
 }
@@ -43,7 +44,8 @@ std::string UpdateCheckTest::versionValues() const {
     db::Statement q(tx, "select script_rodado, versao_erp from tab_parametro");
     q.open();
     std::string out;
-    while (q.fetch()) out += q.field(0).asText() + "|" + q.field(1).asText() + ";";
+    while (q.fetch())
+        out += q.field(0).asText() + "|" + q.field(1).asText() + ";";
     return out;
 }
 

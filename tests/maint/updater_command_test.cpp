@@ -16,7 +16,8 @@ TEST(Sha256, KnownDigests) {
     for (const auto& c : cases) {
         maint::Sha256 s;
         // Fed in uneven pieces, so that the block boundaries fall anywhere.
-        for (std::size_t at = 0; at < c.text.size(); at += 37) s.update(std::string_view(c.text).substr(at, 37));
+        for (std::size_t at = 0; at < c.text.size(); at += 37)
+            s.update(std::string_view(c.text).substr(at, 37));
         EXPECT_EQ(s.hexDigest(), c.digest) << c.text.size();
     }
 }
@@ -26,8 +27,9 @@ TEST(UpdaterCommand, WrittenAndReadBack) {
                                               maint::encodeBlanks("/opt/Central Corvana"), "CorvanaCentral");
     EXPECT_EQ(args, (std::vector<std::string>{"@F1", "@M/srv/Meu§ERP/Update", "@E/opt/Central§Corvana",
                                               "@ACorvanaCentral"}));
-    for (const auto& form : {args, std::vector<std::string>{"@F1 @M/srv/Meu§ERP/Update @E/opt/Central§Corvana "
-                                                            "@ACorvanaCentral"}}) {
+    for (const auto& form :
+         {args, std::vector<std::string>{"@F1 @M/srv/Meu§ERP/Update @E/opt/Central§Corvana "
+                                         "@ACorvanaCentral"}}) {
         const auto r = maint::parseUpdaterArguments(form, '/');
         ASSERT_TRUE(r);
         EXPECT_EQ(r->updateFolder, "/srv/Meu ERP/Update");

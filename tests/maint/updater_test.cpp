@@ -41,7 +41,8 @@ struct UpdaterRun : ::testing::Test {
     }
 
     static std::string encoded(std::string s) {
-        for (auto p = s.find(' '); p != std::string::npos; p = s.find(' ')) s.replace(p, 1, "§");
+        for (auto p = s.find(' '); p != std::string::npos; p = s.find(' '))
+            s.replace(p, 1, "§");
         return s;
     }
     std::vector<std::string> args(const std::string& name = "Prog") const {
@@ -52,13 +53,15 @@ struct UpdaterRun : ::testing::Test {
     std::map<std::string, std::pair<std::string, fs::file_time_type>> snapshot() const {
         std::map<std::string, std::pair<std::string, fs::file_time_type>> out;
         for (const auto& e : fs::directory_iterator(program))
-            out[e.path().filename().string()] = {fs::is_regular_file(e.path()) ? readFile(e.path().string()) : "",
+            out[e.path().filename().string()] = {fs::is_regular_file(e.path()) ? readFile(e.path().string())
+                                                                               : "",
                                                  fs::last_write_time(e.path())};
         return out;
     }
 
     bool waitFor(const std::string& file) const {
-        for (int i = 0; i < 100 && !fs::exists(file); ++i) std::this_thread::sleep_for(100ms);
+        for (int i = 0; i < 100 && !fs::exists(file); ++i)
+            std::this_thread::sleep_for(100ms);
         return fs::exists(file);
     }
 };
