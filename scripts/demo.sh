@@ -25,6 +25,10 @@ if ! (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
   echo "servidor FTP do demo: 127.0.0.1:$port (pid $!, registro em $demo/ftp.log)"
 fi
 
+# The update folder beside the demo's ERP holds this build, so that the start finds no other version.
+mkdir -p "$demo/ERP/Update"
+cp -p build/programs/CorvanaCentral/CorvanaCentral build/programs/CorvanaAtualizador/CorvanaAtualizador "$demo/ERP/Update/"
+
 echo
 ./build/programs/corvana/corvana --ini "$ini" paths
 echo

@@ -1,5 +1,6 @@
 // Corvana Central: the main window is created first (connections), then the start window logs the user
 // in, then the frame runs.
+#include "maint/update_check.h"
 #include "platform/platform.h"
 #include "ui/TfrmAtualizacaoDiaria.h"
 #include "ui/TfrmAtualizacaoInicial.h"
@@ -40,6 +41,9 @@ int main(int argc, char** argv) {
         locator.exec();
         if (!locator.result()) central.session().erroconexao = 10;
         return locator.result();
+    };
+    splash.updateCheck = [](app::Central& c) {
+        return maint::VerificaUpdate(c) == maint::UpdateOutcome::Continue;
     };
     splash.exec();
     if (splash.terminated() || !splash.loggedIn()) return 0;

@@ -24,6 +24,7 @@ Settings Settings::read(const std::string& settingsFile) {
     s.pausams = ini.readInt("Database", "pausams", 0);
     s.esperarecepcao = ini.readInt("Database", "esperarecepcao", 15);
     if (s.esperarecepcao <= 0) s.esperarecepcao = 15;
+    s.urlupdate = ini.read("Database", "urlupdate");
     return s;
 }
 

@@ -18,6 +18,7 @@ struct Settings {
     int pausams = 0;         // pause after progress texts, in milliseconds
     // How long the daily update lets the receive program run before it ends it, in minutes.
     int esperarecepcao = 15;
+    std::string urlupdate; // address of the update server that publishes the updater
 
     static Settings read(const std::string& settingsFile);
 };

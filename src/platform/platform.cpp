@@ -80,9 +80,10 @@ std::string fileModified(const std::string& path) {
     std::error_code ec;
     auto ft = fs::last_write_time(path, ec);
     if (ec) return {};
-    // file_time_type has its own epoch; shift through "now" on both clocks.
+    // Converted exactly: a shift through "now" on both clocks would move a time lying on a whole second
+    // into the one before, and two equal times could then read differently.
     const auto sys = std::chrono::time_point_cast<std::chrono::system_clock::duration>(
-        ft - fs::file_time_type::clock::now() + std::chrono::system_clock::now());
+        fs::file_time_type::clock::to_sys(ft));
     std::time_t t = std::chrono::system_clock::to_time_t(sys);
     std::tm tm{};
 #ifdef _WIN32

@@ -4,6 +4,7 @@
 #include "app/login.h"
 #include "app/startup.h"
 #include "platform/platform.h"
+#include "ui/corvana_application.h"
 #include "ui/gui_interaction.h"
 
 #include <QApplication>
@@ -143,7 +144,13 @@ bool TfrmSplash::showSequence() {
     ui_.status("Identificação do Usuário para Entrar no Sistema");
     prepareLogin();
     date_->setText(qs(app::executableDateLabel(platform::executablePath())));
-    if (updateCheck) updateCheck(central_);
+    if (updateCheck) {
+        try {
+            if (!updateCheck(central_)) return false;
+        } catch (const std::exception& e) {
+            CorvanaApplication::reportError(e.what());
+        }
+    }
     for (auto* b : {entrar_, sair_, alterar_, cancelar_}) b->setEnabled(true);
     return true;
 }

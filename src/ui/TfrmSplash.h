@@ -26,8 +26,10 @@ public:
 
     // The locator window, asked when "nomearquivo" is empty; nothing when no file was chosen.
     std::function<std::optional<std::string>()> locate;
-    // The program update check, run on the start connection at the end of the show sequence.
-    std::function<void(app::Central&)> updateCheck;
+    // The program update check, run on the start connection at the end of the show sequence; false when
+    // the program must end (it handed over to the updater, or refused to start). An error it raises
+    // reaches the application's error hook and the start goes on.
+    std::function<bool(app::Central&)> updateCheck;
     // Where the backup tool's file lies (beside the executable by default).
     std::string utilIniFile;
 
