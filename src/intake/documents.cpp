@@ -118,7 +118,7 @@ DocumentImport::Impl::Impl(ImportLinks links)
                            " where NR_NOTA_FISCAL = :numero"
                            " and DS_SERIE_NF is not distinct from :serie"
                            " and VL_TOTAL_NF is not distinct from :vALOR"
-                           " and id_atualiza_kit = :kit"),
+                           " and id_atualiza_kit + 0 = :kit"),
       parametroCartao(l.central, "select ID_PLANO_PAGTO_CAR_CREDITO, ID_PLANO_PAGTO_CAR_DEBITO,"
                                  " ID_CONTA_CAR_DEBITO, ID_CONTA_CAR_CREDITO from tab_parametro"),
       contaEmpresa(l.central, "select ID_CONTA from cad_pessoa where id_pessoa = :id"),
