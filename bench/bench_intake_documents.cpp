@@ -375,6 +375,7 @@ double median(std::vector<double> v) {
 } // namespace
 
 int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     int scale = 25, runs = 3;
     bool async = false, steps = false;
     std::vector<int> sizes;

@@ -202,9 +202,11 @@ std::optional<DocumentImport::Impl::Endereco> DocumentImport::Impl::endereco(int
 }
 
 int DocumentImport::Impl::prazoPlano(int idPlano) {
+    if (const auto p = prazos.find(idPlano); p != prazos.end()) return p->second;
     prazo.set("id", idPlano).open();
     const int dias = prazo.fetch() ? static_cast<int>(prazo.asInt("qt_prazo1")) : 0;
     prazo.close();
+    prazos.emplace(idPlano, dias);
     return dias;
 }
 

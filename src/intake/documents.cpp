@@ -7,7 +7,6 @@
 
 #include "db/inserter.h"
 
-#include <iterator>
 #include <vector>
 
 namespace intake {
@@ -121,7 +120,7 @@ DocumentImport::Impl::Impl(ImportLinks links)
                            " and id_atualiza_kit + 0 = :kit"),
       parametroCartao(l.central, "select ID_PLANO_PAGTO_CAR_CREDITO, ID_PLANO_PAGTO_CAR_DEBITO,"
                                  " ID_CONTA_CAR_DEBITO, ID_CONTA_CAR_CREDITO from tab_parametro"),
-      contaEmpresa(l.central, "select ID_CONTA from cad_pessoa where id_pessoa = :id"),
+      leContaEmpresa(l.central, "select ID_CONTA from cad_pessoa where id_pessoa = :id"),
       opcaoPreco(l.central, "update cad_pessoa set cd_op_preco_produto = :opcao where id_pessoa = :id"),
       chaveNf(l.central, "execute procedure SP_GEN_MOV_NF_COMERCIO_ID"),
       chaveItem(l.central, "execute procedure SP_GEN_MOV_NF_COMERCIO_ITEM_ID"),
@@ -156,20 +155,31 @@ std::optional<int> DocumentImport::documentoImportado(const KitRow& doc) {
 }
 
 void DocumentImport::carregaConfiguracaoCartao(int idEmpresa) {
-    ImportContext& ctx = impl_->l.ctx;
-    db::Statement& p = impl_->parametroCartao;
-    p.open();
-    const bool linha = p.fetch();
-    // The parameter row's accounts are read but not used: card sales go to the company's own account.
-    ctx.it_ID_PLANO_PAGTO_CAR_CREDITO = linha ? static_cast<int>(p.asInt("ID_PLANO_PAGTO_CAR_CREDITO")) : 0;
-    ctx.it_ID_PLANO_PAGTO_CAR_DEBITO = linha ? static_cast<int>(p.asInt("ID_PLANO_PAGTO_CAR_DEBITO")) : 0;
-    p.close();
+    Impl& d = *impl_;
+    ImportContext& ctx = d.l.ctx;
+    // The parameter row and the companies' accounts stay as they are while one file is imported: each is
+    // read once per file.
+    if (!d.planosCartao) {
+        db::Statement& p = d.parametroCartao;
+        p.open();
+        const bool linha = p.fetch();
+        // The parameter row's accounts are read but not used: card sales go to the company's own account.
+        d.planosCartao = {linha ? static_cast<int>(p.asInt("ID_PLANO_PAGTO_CAR_CREDITO")) : 0,
+                          linha ? static_cast<int>(p.asInt("ID_PLANO_PAGTO_CAR_DEBITO")) : 0};
+        p.close();
+    }
+    ctx.it_ID_PLANO_PAGTO_CAR_CREDITO = d.planosCartao->first;
+    ctx.it_ID_PLANO_PAGTO_CAR_DEBITO = d.planosCartao->second;
 
-    db::Statement& c = impl_->contaEmpresa;
-    c.set("id", idEmpresa).open();
-    const int conta = c.fetch() ? static_cast<int>(c.asInt("ID_CONTA")) : 0;
-    c.close();
-    ctx.it_ID_CONTA_CAR_DEBITO = ctx.it_ID_CONTA_CAR_CREDITO = conta;
+    auto conta = d.contaEmpresa.find(idEmpresa);
+    if (conta == d.contaEmpresa.end()) {
+        db::Statement& c = d.leContaEmpresa;
+        c.set("id", idEmpresa).open();
+        conta =
+            d.contaEmpresa.emplace(idEmpresa, c.fetch() ? static_cast<int>(c.asInt("ID_CONTA")) : 0).first;
+        c.close();
+    }
+    ctx.it_ID_CONTA_CAR_DEBITO = ctx.it_ID_CONTA_CAR_CREDITO = conta->second;
 }
 
 void DocumentImport::copiaOpcaoPreco(int idCliente) {

@@ -7,6 +7,7 @@
 
 #include "db/db.h"
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,10 +41,15 @@ struct DocumentImport::Impl {
     ImportLinks l;
     NewCustomers novos;
 
+    // Reference values read once per file: the card plans (credit, debit), the companies' accounts and
+    // the plans' terms.
+    std::optional<std::pair<int, int>> planosCartao;
+    std::map<int, int> contaEmpresa, prazos;
+
     // Transfer database.
     db::Statement kitItens, kitOpcaoPreco;
     // Central database.
-    db::Statement duplicado, parametroCartao, contaEmpresa, opcaoPreco, chaveNf, chaveItem, enderecoFatura,
+    db::Statement duplicado, parametroCartao, leContaEmpresa, opcaoPreco, chaveNf, chaveItem, enderecoFatura,
         enderecoEntrega, prazo, cabecalho, item, notaCliente, gravaNota;
 };
 

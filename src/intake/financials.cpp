@@ -6,6 +6,7 @@
 
 #include "db/inserter.h"
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -164,6 +165,9 @@ struct FinancialImport::Impl {
     void insereMovimento(const KitRow& mov, const Documento& d);
 
     ImportLinks l;
+    // Reference values read once per file: the reasons' movement kinds and the plans' card fees.
+    std::map<std::int64_t, int> tipos;
+    std::map<int, db::Decimal> percentuais;
     // Transfer database.
     db::Statement kitMovimentos, kitMovimentosReparo, kitCliente;
     // Central database.
@@ -204,16 +208,22 @@ FinancialImport::FinancialImport(ImportLinks links) : impl_(std::make_unique<Imp
 FinancialImport::~FinancialImport() = default;
 
 int FinancialImport::Impl::fc_IdMotivo(const db::Value& idMotivo) {
-    motivo.set("id", idMotivo).open();
+    if (idMotivo.isNull()) return 0;
+    const std::int64_t id = idMotivo.asInt();
+    if (const auto t = tipos.find(id); t != tipos.end()) return t->second;
+    motivo.set("id", id).open();
     const int tipo = motivo.fetch() ? static_cast<int>(motivo.asInt("id_tp_mov_financ")) : 0;
     motivo.close();
+    tipos.emplace(id, tipo);
     return tipo;
 }
 
 db::Decimal FinancialImport::Impl::percentualPlano(int idPlano) {
+    if (const auto p = percentuais.find(idPlano); p != percentuais.end()) return p->second;
     taxa.set("id", idPlano).open();
     const db::Decimal p = taxa.fetch() ? taxa.field("PO_DESPESA_COBRANCA").asDecimal() : db::Decimal{};
     taxa.close();
+    percentuais.emplace(idPlano, p);
     return p;
 }
 

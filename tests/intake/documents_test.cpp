@@ -255,6 +255,7 @@ TEST_F(DocumentsTest, PriceOptionCopyWritesTheKitsOptionOrN) {
         {"kit's option", true, "T", "T"},
         {"empty option", true, "", "N"},
         {"null option", true, nullptr, "N"},
+        {"an apostrophe", true, "'", "'"},
         {"customer missing from the kit", false, nullptr, "N"},
     };
     for (const Case& c : cases) {

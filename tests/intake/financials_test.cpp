@@ -219,7 +219,8 @@ TEST_F(FinancialsTest, RepairInsertsExactlyTheMissingMovements) {
     kitDoc(1, 101, {{"ID_TP_PAGTO", -9}});
     kitMov(1, 1);
     kitMov(2, 1,
-           {{"ID_TP_PAGTO", -9},
+           {{"NO_DOCUMENTO", "M'2"},
+            {"ID_TP_PAGTO", -9},
             {"VL_BAIXA", dec("75.00")},
             {"DT_BAIXA", date("10/03/2026")},
             {"ID_EMPRESA", base::empresaPedido},
@@ -232,21 +233,21 @@ TEST_F(FinancialsTest, RepairInsertsExactlyTheMissingMovements) {
         "NO_DOCUMENTO, ID_NF_COMERCIO, ID_EMPRESA, ID_PESSOA, DT_VENCTO, DT_BAIXA, ID_CONTA,"
         " VL_OUTRAS_REDUCOES, VL_BAIXA, no_cheque, CD_BARRAS, ID_TP_MOV_FINANC";
     EXPECT_EQ(count("select count(*) from mov_financeiro"), 3);
-    EXPECT_EQ(movimentos(cols, "NO_DOCUMENTO = 'M2'"),
-              std::vector<std::string>{"M2|1|100|1000|09/04/2026|<null>|7|1.88|73.12|AUT|<null>|2"});
+    EXPECT_EQ(movimentos(cols, "NO_DOCUMENTO = 'M''2'"),
+              std::vector<std::string>{"M'2|1|100|1000|09/04/2026|<null>|7|1.88|73.12|AUT|<null>|2"});
 
     // Another document's card values are in the import context when a found document is repaired: the
     // repair takes this document's own from its central header.
     ctx.it_DT_VENCTO1 = date("01/01/2030");
     ctx.it_ID_CONTA_COMERCIO = 55;
-    exec(*central, "delete from mov_financeiro where NO_DOCUMENTO = 'M2'");
+    exec(*central, "delete from mov_financeiro where NO_DOCUMENTO = 'M''2'");
     central->commitRetaining();
     ui.messages.clear();
     EXPECT_EQ(importa(), 0);
     EXPECT_EQ(ui.texts(), "");
     // The movement's own company and collection columns as they are.
-    EXPECT_EQ(centralCommitted("select " + cols + " from mov_financeiro where NO_DOCUMENTO = 'M2'"),
-              std::vector<std::string>{"M2|1|101|1000|09/04/2026|<null>|7|1.88|73.12|AUT||2"});
+    EXPECT_EQ(centralCommitted("select " + cols + " from mov_financeiro where NO_DOCUMENTO = 'M''2'"),
+              std::vector<std::string>{"M'2|1|101|1000|09/04/2026|<null>|7|1.88|73.12|AUT||2"});
     EXPECT_EQ(count("select count(*) from mov_financeiro"), 3);
 
     // A customer registered on the road: the central document names the new customer.
