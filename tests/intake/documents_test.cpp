@@ -272,7 +272,7 @@ TEST_F(DocumentsTest, PriceOptionCopyWritesTheKitsOptionOrN) {
     }
 }
 
-TEST(FRetiraTexto, ReplacesTheMarkedBlockOrAppends) {
+TEST(DocNoteMerge, FRetiraTextoReplacesTheMarkedBlockOrAppends) {
     struct Case {
         const char *cliente, *documento, *esperado;
     } cases[] = {
