@@ -856,6 +856,13 @@ CREATE TABLE TAB_NUM_DOCUMENTO (
     CONSTRAINT PK_TAB_NUM_DOCUMENTO PRIMARY KEY (ID_NUM_DOCUMENTO)
 );
 
+/* ---------------------------------------------------------------- indexes */
+
+/* The daily update reads a received file's items, movements and event log document by document. */
+CREATE INDEX IX_MOV_NF_COMERCIO_ITEM_NF ON MOV_NF_COMERCIO_ITEM (ID_NF_COMERCIO);
+CREATE INDEX IX_MOV_FINANCEIRO_NF ON MOV_FINANCEIRO (ID_NF_COMERCIO);
+CREATE INDEX IX_MOV_LOG_CONTROLE_REGISTRO ON MOV_LOG_CONTROLE (ID_LOG_REGISTRO);
+
 /* ---------------------------------------------------------------- the only row of the template */
 
 INSERT INTO TAB_PARAMETRO (ID_PARAMETRO) VALUES (1);

@@ -1,0 +1,486 @@
+// Times the daily update's document loop on a received file of N sales documents, each with 5 items,
+// 2 financial movements and 1 event log row, imported into a scaled demo central database through the
+// embedded engine, against a floor measured in the same run: the same central rows written through
+// prepared inserts with keys from the same generator procedures and the same commit points (one before
+// each document's header, one after each document), reading the kit's rows table by table. Runs
+// alternate between the two, each on a fresh copy of the central database; medians are reported, and
+// both must have written the same number of rows. Target: the import within 2x of the floor, and both
+// linear in N.
+//
+//   bench_intake_documents [--scale S] [--runs R] [--async] [--etapas] [N ...]   (default: scale 25, 3 runs,
+//   1000 2000)
+//
+// The central database keeps the engine's forced writes, as in production, so that every commit point
+// waits for the disk; --async turns them off (gfix -write async) to compare the work of the two without
+// the disk's own delays, which vary a lot on a shared machine.
+//
+// The work folder (under the system's temporary folder) is removed afterwards.
+
+#include "intake/documents.h"
+#include "intake/financials.h"
+#include "intake/import_records.h"
+#include "intake/occurrences.h"
+
+#include "app/interaction.h"
+#include "app/settings.h"
+#include "db/inserter.h"
+#include "erp/erp.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kTrip = 1;
+
+double seconds(Clock::time_point from) {
+    return std::chrono::duration<double>(Clock::now() - from).count();
+}
+
+struct Silent : app::Interaction {
+    int shown = 0;
+    void message(app::MessageKind, const std::string&, const std::string&) override { ++shown; }
+    bool askYesNo(const std::string&, const std::string&, bool d) override { return d; }
+    app::Answer askYesNoCancel(const std::string&, const std::string&, app::Answer d) override { return d; }
+    void progressText(const std::string&) override {}
+    void progressPosition(int, int) override {}
+    void status(const std::string&) override {}
+    void busy(bool) override {}
+    void pause(int) override {}
+    void openTextFile(const std::string&) override {}
+    void openFolder(const std::string&) override {}
+};
+
+db::ConnectParams local(const std::string& file) {
+    db::ConnectParams p;
+    p.database = file;
+    p.password = app::kDefaultDbPassword;
+    return p;
+}
+
+db::Date plusDays(db::Date d, int n) {
+    return db::Date::fromDays(d.toDays() + n);
+}
+
+// The received file: documents of the region's customers, paid by boleto, debit and credit card and
+// cash in turn, every tenth with a note for its customer.
+void fillKit(const std::string& file, int documents, const std::vector<int>& customers, int reason) {
+    erp::createTemplate(local(file));
+    db::Connection c = db::Connection::attach(local(file));
+    db::Transaction tx(c);
+    db::Statement(tx, "update TAB_PARAMETRO set ID_ATUALIZA_KIT = " + std::to_string(kTrip)).execute();
+    db::Inserter pessoa(tx, "CAD_PESSOA", {"ID_PESSOA", "NM_PESSOA", "CD_OP_PRECO_PRODUTO"});
+    for (int id : customers)
+        pessoa.row({{"ID_PESSOA", id}, {"NM_PESSOA", "Cliente"}, {"CD_OP_PRECO_PRODUTO", "S"}});
+
+    db::Inserter doc(tx, "MOV_NF_COMERCIO",
+                     {"ID_NF_COMERCIO",
+                      "ID_EMPRESA",
+                      "NR_NOTA_FISCAL",
+                      "DS_MODELO_NF",
+                      "DS_SERIE_NF",
+                      "ID_ST_NF",
+                      "ID_DESTINATARIO_REMETENTE",
+                      "DT_EMISSAO",
+                      "DT_SAIDA_ENTRADA",
+                      "VL_PRODUTOS",
+                      "VL_DESCONTO",
+                      "VL_TOTAL_NF",
+                      "VL_BASE_ICMS",
+                      "VL_ICMS",
+                      "ID_NAT_OPERACAO",
+                      "ST_FINANCEIRO",
+                      "TX_OBS_NF",
+                      "VL_COMISSAO",
+                      "ID_VENDEDOR",
+                      "ID_PLANO_PAGTO",
+                      "ID_CONTA",
+                      "DT_VENCTO1",
+                      "ID_MODELO_DOC",
+                      "ID_TP_PAGTO",
+                      "HR_IMPRESSAO",
+                      "SG_ESTADO",
+                      "ID_ATUALIZA_KIT"});
+    db::Inserter item(tx, "MOV_NF_COMERCIO_ITEM",
+                      {"ID_NF_COMERCIO_ITEM", "ID_NF_COMERCIO", "ID_PRODUTO", "QT_PRODUTO", "VL_UNITARIO",
+                       "VL_TOTAL", "NM_PRODUTO", "NO_ITEM", "PO_ALIQ_ICMS", "VL_ICMS", "VL_BASE_TOTAL_ICMS",
+                       "CD_CFOP", "DS_OBSERVACOES", "QT_KIT", "NO_KIT", "QT_PRODUTO_KIT"});
+    db::Inserter mov(tx, "MOV_FINANCEIRO",
+                     {"ID_FINANCEIRO", "DT_EMISSAO", "NO_DOCUMENTO", "ID_PESSOA", "ID_TP_MOV_FINANC",
+                      "DT_VENCTO", "VL_DOCUMENTO", "ID_MOTIVO_FINANC", "DS_HISTORICO", "DT_BAIXA", "VL_BAIXA",
+                      "NO_DOC_COBRANCA", "ID_EMPRESA", "ID_TP_PAGTO", "ID_NF_COMERCIO", "ID_CONTA",
+                      "NO_CHEQUE", "ID_ATUALIZA_KIT"});
+    db::Inserter log(tx, "MOV_LOG_CONTROLE",
+                     {"ID_LOG_CONTROLE", "ID_LOG_EVENTO", "DH_LOG_EVENTO", "ID_LOG_USUARIO",
+                      "ID_LOG_REGISTRO", "DS_LOG_OBSERVACAO"});
+    const db::Date emissao{2026, 3, 10};
+    const int pagamentos[] = {-2, -9, -8, 0};
+    for (int d = 1; d <= documents; ++d) {
+        const int cliente = customers[static_cast<std::size_t>(d) % customers.size()];
+        const int pagto = pagamentos[d % 4];
+        const db::Decimal total{15000 + d, 2};
+        db::Value obs, conta = 0;
+        if (d % 10 == 0) obs = "Entregar na loja D'Ávila";
+        if (pagto == -2) conta = erp::demo::kAccountComplete;
+        doc.row({{"ID_NF_COMERCIO", d},
+                 {"ID_EMPRESA", erp::demo::kCompany},
+                 {"NR_NOTA_FISCAL", 100000 + d},
+                 {"DS_MODELO_NF", "1"},
+                 {"DS_SERIE_NF", "1"},
+                 {"ID_ST_NF", 2},
+                 {"ID_DESTINATARIO_REMETENTE", cliente},
+                 {"DT_EMISSAO", emissao},
+                 {"DT_SAIDA_ENTRADA", emissao},
+                 {"VL_PRODUTOS", total},
+                 {"VL_DESCONTO", db::Decimal{0, 2}},
+                 {"VL_TOTAL_NF", total},
+                 {"VL_BASE_ICMS", total},
+                 {"VL_ICMS", db::Decimal{1800, 2}},
+                 {"ID_NAT_OPERACAO", erp::demo::kNatNf},
+                 {"ST_FINANCEIRO", "S"},
+                 {"TX_OBS_NF", obs},
+                 {"VL_COMISSAO", db::Decimal{750, 2}},
+                 {"ID_VENDEDOR", erp::demo::kSeller1},
+                 {"ID_PLANO_PAGTO", 1},
+                 {"ID_CONTA", conta},
+                 {"DT_VENCTO1", plusDays(emissao, 30)},
+                 {"ID_MODELO_DOC", erp::demo::kModelNf},
+                 {"ID_TP_PAGTO", pagto},
+                 {"HR_IMPRESSAO", db::Timestamp{emissao, {10, 0, 0, 0}}},
+                 {"SG_ESTADO", "GO"},
+                 {"ID_ATUALIZA_KIT", kTrip}});
+        for (int i = 1; i <= 5; ++i) {
+            db::Value nota;
+            if (i == 5 && d % 10 == 0) nota = "ver nota";
+            item.row({{"ID_NF_COMERCIO_ITEM", d * 10 + i},
+                      {"ID_NF_COMERCIO", d},
+                      {"ID_PRODUTO", i},
+                      {"QT_PRODUTO", db::Decimal{20000, 4}},
+                      {"VL_UNITARIO", db::Decimal{150012, 4}},
+                      {"VL_TOTAL", db::Decimal{300024, 4}},
+                      {"NM_PRODUTO", "Pneu aro 1" + std::to_string(i)},
+                      {"NO_ITEM", i},
+                      {"PO_ALIQ_ICMS", db::Decimal{120000, 4}},
+                      {"VL_ICMS", db::Decimal{36003, 4}},
+                      {"VL_BASE_TOTAL_ICMS", db::Decimal{300024, 4}},
+                      {"CD_CFOP", "5102"},
+                      {"DS_OBSERVACOES", nota},
+                      {"QT_KIT", db::Decimal{10000, 4}},
+                      {"NO_KIT", 1},
+                      {"QT_PRODUTO_KIT", db::Decimal{20000, 4}}});
+        }
+        for (int p = 1; p <= 2; ++p) {
+            const bool cartao = pagto == -8 || pagto == -9;
+            db::Value baixa, vlBaixa, cheque;
+            if (cartao || pagto == 0) baixa = emissao, vlBaixa = db::Decimal{7500, 2};
+            if (cartao) cheque = "AUT" + std::to_string(d);
+            mov.row({{"ID_FINANCEIRO", d * 10 + p},
+                     {"DT_EMISSAO", emissao},
+                     {"NO_DOCUMENTO", std::to_string(100000 + d) + "/" + std::to_string(p)},
+                     {"ID_PESSOA", cliente},
+                     {"ID_TP_MOV_FINANC", 2},
+                     {"DT_VENCTO", plusDays(emissao, 30 * p)},
+                     {"VL_DOCUMENTO", db::Decimal{7500, 2}},
+                     {"ID_MOTIVO_FINANC", reason},
+                     {"DS_HISTORICO", "Venda"},
+                     {"DT_BAIXA", baixa},
+                     {"VL_BAIXA", vlBaixa},
+                     {"NO_DOC_COBRANCA", "B" + std::to_string(d * 10 + p)},
+                     {"ID_EMPRESA", erp::demo::kCompany},
+                     {"ID_TP_PAGTO", pagto},
+                     {"ID_NF_COMERCIO", d},
+                     {"ID_CONTA", conta},
+                     {"NO_CHEQUE", cheque},
+                     {"ID_ATUALIZA_KIT", kTrip}});
+        }
+        log.row({{"ID_LOG_CONTROLE", d},
+                 {"ID_LOG_EVENTO", 1},
+                 {"DH_LOG_EVENTO", db::Timestamp{emissao, {10, 0, 0, 0}}},
+                 {"ID_LOG_USUARIO", erp::demo::kSeller1User},
+                 {"ID_LOG_REGISTRO", d},
+                 {"DS_LOG_OBSERVACAO", "Emissão"}});
+    }
+    tx.commit();
+}
+
+// Rows of the tables the import writes.
+struct Counts {
+    long long docs = 0, items = 0, movs = 0, logs = 0;
+    bool operator==(const Counts&) const = default;
+};
+
+Counts counts(const std::string& file) {
+    db::Connection c = db::Connection::attach(local(file));
+    db::Transaction tx(c);
+    Counts r;
+    r.docs = db::scalar(tx, "select count(*) from MOV_NF_COMERCIO").asInt();
+    r.items = db::scalar(tx, "select count(*) from MOV_NF_COMERCIO_ITEM").asInt();
+    r.movs = db::scalar(tx, "select count(*) from MOV_FINANCEIRO").asInt();
+    r.logs = db::scalar(tx, "select count(*) from MOV_LOG_CONTROLE").asInt();
+    return r;
+}
+
+double runImport(const std::string& central, const std::string& kit, int& shown) {
+    db::Connection c = db::Connection::attach(local(central));
+    db::Connection k = db::Connection::attach(local(kit));
+    db::Transaction ct(c), kt(k);
+    Silent ui;
+    intake::ImportContext ctx;
+    ctx.modo = intake::kModoDiario;
+    ctx.itIdAtualizaKit = ctx.itIDAtualizakitRota = kTrip;
+    ctx.inicioArquivo();
+    const auto t0 = Clock::now();
+    intake::importaDocumentos({ct, kt, ui, ctx});
+    ct.commit();
+    const double s = seconds(t0);
+    shown = ui.shown;
+    return s;
+}
+
+// The document loop step by step, with the time of each step (the loop of the daily update, timed).
+void runSteps(const std::string& central, const std::string& kit) {
+    db::Connection c = db::Connection::attach(local(central));
+    db::Connection k = db::Connection::attach(local(kit));
+    db::Transaction ct(c), kt(k);
+    Silent ui;
+    intake::ImportContext ctx;
+    ctx.itIdAtualizaKit = ctx.itIDAtualizakitRota = kTrip;
+    ctx.inicioArquivo();
+    intake::ImportLinks l{ct, kt, ui, ctx};
+    intake::DocumentImport docs(l);
+    intake::FinancialImport fin(l);
+    intake::OccurrenceImport log(l);
+    const char* names[] = {"leitura", "duplicidade", "cartão", "opção de preço", "cabeçalho",
+                           "itens",   "financeiro",  "log",    "commit"};
+    double t[9] = {};
+    auto at = Clock::now();
+    auto lap = [&](int i) {
+        const auto now = Clock::now();
+        t[i] += std::chrono::duration<double>(now - at).count();
+        at = now;
+    };
+    const auto lista = docs.documentos();
+    lap(0);
+    for (const auto& d : lista) {
+        const bool found = docs.documentoImportado(d).has_value();
+        lap(1);
+        if (found) continue;
+        docs.carregaConfiguracaoCartao(static_cast<int>(d.asInt("ID_EMPRESA")));
+        lap(2);
+        docs.copiaOpcaoPreco(static_cast<int>(d.asInt("ID_DESTINATARIO_REMETENTE")));
+        lap(3);
+        docs.Pc_InsertMovNfComercio(d);
+        lap(4);
+        docs.Pc_InsertMovNfComercioItens(d);
+        lap(5);
+        fin.Pc_InsertMovFinanceiro(d);
+        lap(6);
+        log.Pc_InsertMovControle(d);
+        lap(7);
+        ct.commitRetaining();
+        lap(8);
+    }
+    ct.commit();
+    for (int i = 0; i < 9; ++i)
+        std::printf("  %-15s %8.3fs\n", names[i], t[i]);
+}
+
+// Every row of a kit table, grouped by the kit document it belongs to.
+std::map<std::int64_t, std::vector<intake::KitRow>> byDocument(db::Transaction& tx, const std::string& table,
+                                                               const std::string& docColumn) {
+    std::map<std::int64_t, std::vector<intake::KitRow>> r;
+    for (auto& row :
+         intake::KitRow::all(tx, "select * from " + table + " where " + docColumn + " is not null"))
+        r[row.asInt(docColumn)].push_back(std::move(row));
+    return r;
+}
+
+// An insert of every column of a kit row.
+struct RowInsert {
+    RowInsert(db::Transaction& tx, const std::string& table, const intake::KitRow& sample)
+        : st(tx, db::insertSql(table, sample.names())) {}
+    void row(const intake::KitRow& r, const std::vector<std::pair<std::string, db::Value>>& replace) {
+        for (std::size_t i = 0; i < r.names().size(); ++i)
+            st.set(r.names()[i], r.values()[i]);
+        for (const auto& [n, v] : replace)
+            st.set(n, v);
+        st.run();
+    }
+    db::Statement st;
+};
+
+int key(db::Statement& proc) {
+    proc.execute();
+    return static_cast<int>(proc.asInt("ID"));
+}
+
+double runFloor(const std::string& central, const std::string& kit, bool logRows) {
+    db::Connection c = db::Connection::attach(local(central));
+    db::Connection k = db::Connection::attach(local(kit));
+    db::Transaction ct(c), kt(k);
+    const auto t0 = Clock::now();
+    const auto docs = intake::KitRow::all(
+        kt, "select * from mov_nf_comercio where NR_NOTA_FISCAL > 0 order by ID_NF_COMERCIO");
+    const auto items = byDocument(kt, "mov_nf_comercio_item", "ID_NF_COMERCIO");
+    const auto movs = byDocument(kt, "mov_financeiro", "ID_NF_COMERCIO");
+    const auto logs = byDocument(kt, "mov_log_controle", "ID_LOG_REGISTRO");
+    db::Statement kNf(ct, "execute procedure SP_GEN_MOV_NF_COMERCIO_ID"),
+        kItem(ct, "execute procedure SP_GEN_MOV_NF_COMERCIO_ITEM_ID"),
+        kMov(ct, "execute procedure SP_GEN_MOV_FINANCEIRO_ID_PRY"),
+        kLog(ct, "execute procedure SP_GEN_MOV_LOG_CONTROLE_ID");
+    std::unique_ptr<RowInsert> iDoc, iItem, iMov, iLog;
+    for (const auto& d : docs) {
+        const std::int64_t kitKey = d.asInt("ID_NF_COMERCIO");
+        ct.commitRetaining(); // the commit before each new document's header
+        if (!iDoc) iDoc = std::make_unique<RowInsert>(ct, "MOV_NF_COMERCIO", d);
+        const int nf = key(kNf);
+        iDoc->row(d, {{"ID_NF_COMERCIO", nf}});
+        if (const auto it = items.find(kitKey); it != items.end())
+            for (const auto& r : it->second) {
+                if (!iItem) iItem = std::make_unique<RowInsert>(ct, "MOV_NF_COMERCIO_ITEM", r);
+                iItem->row(r, {{"ID_NF_COMERCIO_ITEM", key(kItem)}, {"ID_NF_COMERCIO", nf}});
+            }
+        if (const auto it = movs.find(kitKey); it != movs.end())
+            for (const auto& r : it->second) {
+                if (!iMov) iMov = std::make_unique<RowInsert>(ct, "MOV_FINANCEIRO", r);
+                iMov->row(r, {{"ID_FINANCEIRO", key(kMov)}, {"ID_NF_COMERCIO", nf}});
+            }
+        if (const auto it = logs.find(kitKey); logRows && it != logs.end())
+            for (const auto& r : it->second) {
+                if (!iLog) iLog = std::make_unique<RowInsert>(ct, "MOV_LOG_CONTROLE", r);
+                iLog->row(r, {{"ID_LOG_CONTROLE", key(kLog)}, {"ID_LOG_REGISTRO", nf}});
+            }
+        ct.commitRetaining(); // the commit after each document
+    }
+    ct.commit();
+    return seconds(t0);
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    int scale = 25, runs = 3;
+    bool async = false, steps = false;
+    std::vector<int> sizes;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--scale" && i + 1 < argc)
+            scale = std::atoi(argv[++i]);
+        else if (a == "--runs" && i + 1 < argc)
+            runs = std::atoi(argv[++i]);
+        else if (a == "--async")
+            async = true;
+        else if (a == "--etapas")
+            steps = true;
+        else
+            sizes.push_back(std::atoi(a.c_str()));
+    }
+    if (sizes.empty()) sizes = {1000, 2000};
+
+    const fs::path dir = fs::temp_directory_path() /
+                         ("bench-intake-" + std::to_string(Clock::now().time_since_epoch().count()));
+    fs::create_directories(dir);
+    const std::string pristine = (dir / "pristine.fdb").string(), central = (dir / "central.fdb").string();
+    auto t = Clock::now();
+    erp::createCentral(local(pristine), true, scale);
+    std::vector<int> customers;
+    int reason = 0;
+    {
+        db::Connection c = db::Connection::attach(local(pristine));
+        db::Transaction tx(c);
+        db::Statement q(tx, "select ID_PESSOA from CAD_PESSOA where ID_REGIAO_VENDA = :r and CT_CLIENTE = 'S'"
+                            " and ST_ATIVO_INATIVO = 'S' order by ID_PESSOA");
+        q.set("r", erp::demo::kCleanRegion).open();
+        while (q.fetch())
+            customers.push_back(static_cast<int>(q.asInt("ID_PESSOA")));
+        reason = static_cast<int>(
+            db::scalar(tx, "select min(ID_MOTIVO_FINANC) from TAB_MOTIVO_FINANC where ID_TP_MOV_FINANC = 2")
+                .asInt());
+    }
+    if (async) {
+        const std::string cmd = "gfix -write async -user SYSDBA -password " +
+                                std::string(app::kDefaultDbPassword) + " '" + pristine + "'";
+        if (std::system(cmd.c_str()) != 0) {
+            std::fprintf(stderr, "erro: gfix -write async falhou\n");
+            return 1;
+        }
+    }
+    const Counts before = counts(pristine);
+    std::printf("banco central de demonstração, escala %d: %zu clientes da região, criado em %.1f s\n", scale,
+                customers.size(), seconds(t));
+    std::printf(
+        "cada documento: 5 itens, 2 movimentos, 1 linha de log; embutido, gravação %s; mediana de %d\n\n",
+        async ? "assíncrona" : "forçada", runs);
+    std::printf("%-11s %12s %12s %8s %12s %12s\n", "documentos", "importação", "piso", "razão", "import./doc",
+                "piso/doc");
+
+    std::map<int, std::pair<double, double>> med;
+    for (int n : sizes) {
+        const std::string kit = (dir / ("DATATRANSFER" + std::to_string(n) + ".FDB")).string();
+        fillKit(kit, n, customers, reason);
+        std::vector<double> imp, flo;
+        Counts ci, cf;
+        int shown = 0;
+        bool logRows = true;
+        for (int r = 0; r < runs; ++r) {
+            for (int side = 0; side < 2; ++side) {
+                const bool importFirst = r % 2 == 0;
+                fs::copy_file(pristine, central, fs::copy_options::overwrite_existing);
+                if ((side == 0) == importFirst) {
+                    imp.push_back(runImport(central, kit, shown));
+                    ci = counts(central);
+                    // The floor writes the log rows only when the import does.
+                    logRows = ci.logs > before.logs;
+                } else {
+                    flo.push_back(runFloor(central, kit, logRows));
+                    cf = counts(central);
+                }
+            }
+        }
+        if (!(ci == cf)) {
+            std::fprintf(
+                stderr,
+                "erro: importação e piso gravaram linhas diferentes (docs %lld/%lld, itens %lld/%lld, "
+                "movimentos %lld/%lld, log %lld/%lld)\n",
+                ci.docs, cf.docs, ci.items, cf.items, ci.movs, cf.movs, ci.logs, cf.logs);
+            return 1;
+        }
+        if (steps) {
+            fs::copy_file(pristine, central, fs::copy_options::overwrite_existing);
+            std::printf("etapas, %d documentos:\n", n);
+            runSteps(central, kit);
+        }
+        const double mi = median(imp), mf = median(flo);
+        med[n] = {mi, mf};
+        std::printf("%-11d %11.3fs %11.3fs %7.2fx %10.2fms %10.2fms\n", n, mi, mf, mi / mf, 1000 * mi / n,
+                    1000 * mf / n);
+        std::printf(
+            "  linhas novas: %lld documentos, %lld itens, %lld movimentos, %lld de log; mensagens: %d\n",
+            ci.docs - before.docs, ci.items - before.items, ci.movs - before.movs, ci.logs - before.logs,
+            shown);
+        fs::remove(kit);
+    }
+    if (sizes.size() >= 2) {
+        const int a = sizes.front(), b = sizes.back();
+        std::printf("\nlinearidade (%d -> %d documentos, %.2fx): importação %.2fx, piso %.2fx\n", a, b,
+                    static_cast<double>(b) / a, med[b].first / med[a].first, med[b].second / med[a].second);
+    }
+    fs::remove_all(dir);
+}

@@ -1,0 +1,213 @@
+// The header of a kit's sales document under a new central key: the customer's billing and delivery
+// addresses from the central register (or the new customer's), the fixed flags, and the head office's
+// due date, plan and account for card sales.
+#include "intake/documents.h"
+
+#include "intake/documents_impl.h"
+
+namespace intake {
+
+namespace {
+
+// Columns copied unchanged from the kit's document.
+const std::vector<std::string> kCabecalhoCopiado = {"NR_NOTA_FISCAL",
+                                                    "DS_MODELO_NF",
+                                                    "DS_SERIE_NF",
+                                                    "DT_EMISSAO",
+                                                    "DT_SAIDA_ENTRADA",
+                                                    "ID_TP_COBRANCA",
+                                                    "VL_PRODUTOS",
+                                                    "VL_FRETE",
+                                                    "VL_SEGURO",
+                                                    "VL_OUT_DESPESAS",
+                                                    "VL_IPI",
+                                                    "VL_DESCONTO",
+                                                    "VL_TOTAL_NF",
+                                                    "VL_BASE_ICMS",
+                                                    "VL_ICMS",
+                                                    "VL_BASE_ICMS_SUBST",
+                                                    "VL_ICMS_SUBST",
+                                                    "ID_TRANSPORTADORA",
+                                                    "ID_TP_FRETE",
+                                                    "DS_PLACA_VEICULO",
+                                                    "DS_UF_PLACA",
+                                                    "DS_NOSSO_PEDIDO",
+                                                    "DS_PEDIDO_CLIENTE",
+                                                    "ID_NAT_OPERACAO",
+                                                    "ID_TP_MOV_ESTOQUE",
+                                                    "ST_FINANCEIRO",
+                                                    "TX_OBS_NF",
+                                                    "NO_VOLUMES",
+                                                    "DS_ESPECIE",
+                                                    "DS_MARCA",
+                                                    "DS_NUMERO",
+                                                    "VL_COMISSAO",
+                                                    "ID_VENDEDOR",
+                                                    "TX_INFORMACAO_IMPRESSAO",
+                                                    "VL_TOTAL_PESO_LIQ",
+                                                    "VL_TOTAL_PESO_BRUT",
+                                                    "HR_IMPRESSAO",
+                                                    "ID_FRETE",
+                                                    "ID_MODELO_DOC",
+                                                    "ID_TP_PAGTO",
+                                                    "ID_MODELO_DOC_FISCAL",
+                                                    "VL_DESPESA_IMPOSTO",
+                                                    "ST_GERAR_SINTEGRA",
+                                                    "NO_MES_APURACAO_ICMS",
+                                                    "NO_ANO_APURACAO_ICMS",
+                                                    "DT_SINTEGRA",
+                                                    "HR_SOLICITACAO",
+                                                    "TX_MSG_FISCO"};
+
+// Flags the central document always gets as "N".
+const std::vector<std::string> kFlagsN = {"CT_CALCULAR_PESO",
+                                          "ST_USAR_SALDO",
+                                          "ST_IMPOSTO_ANTEC",
+                                          "ST_INCLUIR_FRETE_PARC",
+                                          "CT_GARANTIA",
+                                          "CT_INTERNET",
+                                          "CT_ESPECIFICACOES_TECNICAS",
+                                          "CT_MOSTRAR_FOTO",
+                                          "CT_MOSTRAR_COMISSAO",
+                                          "CT_CUSTO_MARGEM",
+                                          "CT_FRETE",
+                                          "ST_OMITIR_VL_PRODUTO",
+                                          "ST_OMITIR_VL_SERVICO",
+                                          "ST_OMITIR_COD_FAB",
+                                          "ST_EMERGENCIA",
+                                          "ST_INDICACAO",
+                                          "ST_VERIFICACAO",
+                                          "ST_AGENDAMENTO",
+                                          "ST_MANTER_FRETE",
+                                          "ST_DEVOLVIDO"};
+
+struct ColunasEndereco {
+    const char *endereco, *cidade, *estado, *aviso;
+};
+const ColunasEndereco kEnderecos[] = {
+    {"ID_END_FATURAMENTO", "ID_CIDADE", "SG_ESTADO",
+     "Não foi informado o Endereço de Faturamento do cliente. O documento "},
+    {"ID_END_ENTREGA", "ID_CIDADE_ENTREGA", "SG_ESTADO_ENTREGA",
+     "Não foi informado o Endereço de Entrega do cliente. O documento "}};
+
+// A document without a billing or a delivery address is stored in this situation.
+constexpr int kSituacaoAberto = 1;
+
+} // namespace
+
+std::vector<std::string> colunasCabecalho() {
+    std::vector<std::string> c = {"ID_NF_COMERCIO",     "ID_EMPRESA",        "ID_DESTINATARIO_REMETENTE",
+                                  "ID_END_FATURAMENTO", "ID_CIDADE",         "SG_ESTADO",
+                                  "ID_END_ENTREGA",     "ID_CIDADE_ENTREGA", "SG_ESTADO_ENTREGA",
+                                  "ID_ST_NF",           "ID_PLANO_PAGTO",    "DT_VENCTO1",
+                                  "ID_CONTA",           "ID_ATUALIZA_KIT"};
+    c.insert(c.end(), kFlagsN.begin(), kFlagsN.end());
+    c.insert(c.end(), kCabecalhoCopiado.begin(), kCabecalhoCopiado.end());
+    return c;
+}
+
+void DocumentImport::Pc_InsertMovNfComercio(const KitRow& doc) {
+    try {
+        impl_->insereCabecalho(doc);
+    } catch (const std::exception&) {
+        // The items, movements and log of the document still follow; the next import of the file
+        // retries the header, which is absent.
+        impl_->l.ui.message(app::MessageKind::Plain, "", "Erro na transferência da Tabela Mov_nf_comercio");
+        impl_->l.ctx.itKitFinalizado = false;
+    }
+}
+
+void DocumentImport::Impl::insereCabecalho(const KitRow& doc) {
+    ImportContext& ctx = l.ctx;
+    // The card due date and account apply to this document's card movements only, never to those of a
+    // later document paid otherwise.
+    ctx.it_DT_VENCTO1.reset();
+    ctx.it_ID_CONTA_COMERCIO = 0;
+    ctx.itClienteNovo = ctx.FClienteNovo = false;
+
+    chaveNf.execute();
+    ctx.itidNf = static_cast<int>(chaveNf.asInt("ID"));
+    ctx.idEmpresaPedido = static_cast<int>(doc.asInt("ID_EMPRESA"));
+    ctx.itClienteNovo =
+        novos.FcVerificaClienteNovo(static_cast<int>(doc.asInt("ID_NF_COMERCIO")), ctx.idEmpresaPedido);
+
+    db::Statement& ins = cabecalho;
+    ins.clearParams();
+    for (const std::string& c : kCabecalhoCopiado)
+        ins.set(c, doc[c]);
+    for (const std::string& f : kFlagsN)
+        ins.set(f, "N");
+    ins.set("ID_NF_COMERCIO", ctx.itidNf)
+        .set("ID_EMPRESA", ctx.idEmpresaPedido)
+        .set("ID_ATUALIZA_KIT", ctx.itIdAtualizaKit);
+
+    db::Value situacao = doc["ID_ST_NF"];
+    if (ctx.itClienteNovo) {
+        ins.set("ID_DESTINATARIO_REMETENTE", ctx.idNovoCodigoCliente);
+        const db::Value cidade = novos.cidadeClienteNovo();
+        for (const ColunasEndereco& e : kEnderecos)
+            ins.set(e.endereco, ctx.idNovoCodigoEndereco)
+                .set(e.cidade, cidade)
+                .set(e.estado, doc["SG_ESTADO"]);
+    } else {
+        const int cliente = static_cast<int>(doc.asInt("ID_DESTINATARIO_REMETENTE"));
+        ins.set("ID_DESTINATARIO_REMETENTE", doc["ID_DESTINATARIO_REMETENTE"]);
+        for (int tipo = 1; tipo <= 2; ++tipo) {
+            const ColunasEndereco& e = kEnderecos[tipo - 1];
+            if (const auto achado = endereco(cliente, tipo)) {
+                ins.set(e.endereco, achado->idEndereco)
+                    .set(e.cidade, achado->idCidade)
+                    .set(e.estado, achado->sgEstado);
+            } else {
+                l.ui.message(app::MessageKind::Warning, kAvisoSistema,
+                             e.aviso + doc.asText("DS_SERIE_NF") + " " + doc.asText("NR_NOTA_FISCAL") +
+                                 " ficará Aberto.");
+                situacao = kSituacaoAberto;
+            }
+        }
+    }
+    ins.set("ID_ST_NF", situacao);
+
+    ins.set("ID_PLANO_PAGTO", doc["ID_PLANO_PAGTO"]).set("DT_VENCTO1", doc["DT_VENCTO1"]);
+    ins.set("ID_CONTA", doc.asInt("ID_CONTA") != 0 ? doc["ID_CONTA"] : db::Value());
+    const std::int64_t tipoPagto = doc.asInt("ID_TP_PAGTO");
+    if (tipoPagto == kCartaoDebito || tipoPagto == kCartaoCredito) {
+        const bool debito = tipoPagto == kCartaoDebito;
+        const int plano = debito ? ctx.it_ID_PLANO_PAGTO_CAR_DEBITO : ctx.it_ID_PLANO_PAGTO_CAR_CREDITO;
+        // Without an issue date there is no date to count the plan's term from: the document keeps its own.
+        if (plano != 0 && !doc.isNull("DT_EMISSAO")) {
+            const db::Date vencto =
+                db::Date::fromDays(doc["DT_EMISSAO"].asDate().toDays() + prazoPlano(plano));
+            ctx.it_DT_VENCTO1 = vencto;
+            ins.set("DT_VENCTO1", vencto).set("ID_PLANO_PAGTO", plano);
+        }
+        const int conta = debito ? ctx.it_ID_CONTA_CAR_DEBITO : ctx.it_ID_CONTA_CAR_CREDITO;
+        if (conta != 0) {
+            ctx.it_ID_CONTA_COMERCIO = conta;
+            ins.set("ID_CONTA", conta);
+        }
+    }
+    ins.run();
+
+    if (ctx.FClienteNovo) novos.FcInsereTarefa(ctx.itidNf, ctx.idNovoCodigoCliente);
+}
+
+std::optional<DocumentImport::Impl::Endereco> DocumentImport::Impl::endereco(int idCliente, int tipo) {
+    db::Statement& q = tipo == 1 ? enderecoFatura : enderecoEntrega;
+    q.set("id", idCliente).open();
+    std::optional<Endereco> r;
+    if (q.fetch()) r = Endereco{q.field("id_end_pessoa"), q.field("id_cidade"), q.field("sg_estado")};
+    q.close();
+    return r;
+}
+
+int DocumentImport::Impl::prazoPlano(int idPlano) {
+    if (const auto p = prazos.find(idPlano); p != prazos.end()) return p->second;
+    prazo.set("id", idPlano).open();
+    const int dias = prazo.fetch() ? static_cast<int>(prazo.asInt("qt_prazo1")) : 0;
+    prazo.close();
+    prazos.emplace(idPlano, dias);
+    return dias;
+}
+
+} // namespace intake

@@ -1,0 +1,371 @@
+// The sales documents of a received file: duplicate check, header, addresses, card rule, items, the
+// customer note merge and the failure messages.
+
+#include "intake_fixture.h"
+
+#include "intake/documents.h"
+#include "intake/financials.h"
+
+#include <optional>
+
+using namespace intake;
+using namespace intake_test;
+namespace base = kitprep_test::base;
+using kitprep_test::exec;
+using kitprep_test::insertRow;
+
+namespace {
+
+class DocumentsTest : public IntakeTest {
+protected:
+    void SetUp() override {
+        IntakeTest::SetUp();
+        seedIntake();
+    }
+};
+
+TEST_F(DocumentsTest, ImportsAFileOnceWithEveryColumnAndCommitsIt) {
+    kitCustomer(base::cliente, "T");
+    kitDoc(11, 1234,
+           {{"TX_OBS_NF", "Entregar na loja D'Ávila"},
+            {"DS_MARCA", "O'Neil"},
+            {"VL_TOTAL_PESO_LIQ", dec("12.345")},
+            {"HR_IMPRESSAO", db::Timestamp{date("10/03/2026"), {9, 30, 0, 0}}},
+            {"HR_SOLICITACAO", db::Time{9, 15, 0, 0}}});
+    kitItem(1, 11);
+    kitItem(2, 11, {{"NM_PRODUTO", "Câmara d'ar"}, {"VL_UNITARIO", dec("0.0001")}});
+    kitMov(1, 11);
+    kitMov(2, 11);
+    commitKit();
+
+    ctx.itKitFinalizado = true;
+    EXPECT_EQ(importa(), 1);
+    EXPECT_TRUE(ctx.itKitFinalizado);
+    EXPECT_EQ(ui.texts(), "");
+    // Committed by the loop: another attachment sees the whole document.
+    EXPECT_EQ(centralCommitted("select count(*) from mov_nf_comercio").front(), "1");
+    EXPECT_EQ(centralCommitted("select count(*) from mov_nf_comercio_item").front(), "2");
+    EXPECT_EQ(centralCommitted("select count(*) from mov_financeiro").front(), "2");
+
+    EXPECT_EQ(
+        central1(
+            "select ID_NF_COMERCIO, ID_EMPRESA, NR_NOTA_FISCAL, DS_SERIE_NF, ID_ST_NF,"
+            " ID_DESTINATARIO_REMETENTE, ID_END_FATURAMENTO, ID_CIDADE, SG_ESTADO, ID_END_ENTREGA,"
+            " ID_CIDADE_ENTREGA, SG_ESTADO_ENTREGA, ID_PLANO_PAGTO, DT_VENCTO1, ID_CONTA, ID_ATUALIZA_KIT,"
+            " VL_TOTAL_NF, TX_OBS_NF, DS_MARCA, VL_TOTAL_PESO_LIQ, HR_IMPRESSAO, HR_SOLICITACAO,"
+            " ID_VENDEDOR, ID_TP_PAGTO from mov_nf_comercio"),
+        "1|100|1234|1|2|1000|10000|1|GO|10000|1|GO|1|09/04/2026|<null>|5|150.00|Entregar na loja D'Ávila|"
+        "O'Neil|12.345|10/03/2026 09:30:00|09:15:00|500|-2");
+    // Every flag is "N", the kit's "S" included.
+    EXPECT_EQ(
+        central1("select CT_CALCULAR_PESO || ST_USAR_SALDO || ST_IMPOSTO_ANTEC || ST_INCLUIR_FRETE_PARC ||"
+                 " CT_GARANTIA || CT_INTERNET || CT_ESPECIFICACOES_TECNICAS || CT_MOSTRAR_FOTO ||"
+                 " CT_MOSTRAR_COMISSAO || CT_CUSTO_MARGEM || CT_FRETE || ST_OMITIR_VL_PRODUTO ||"
+                 " ST_OMITIR_VL_SERVICO || ST_OMITIR_COD_FAB || ST_EMERGENCIA || ST_INDICACAO ||"
+                 " ST_VERIFICACAO || ST_AGENDAMENTO || ST_MANTER_FRETE || ST_DEVOLVIDO from mov_nf_comercio"),
+        std::string(20, 'N'));
+    EXPECT_EQ(
+        centralRows(
+            "select ID_NF_COMERCIO, NM_PRODUTO, VL_UNITARIO, QT_KIT, NO_KIT, QT_PRODUTO_KIT,"
+            " PO_COMISSAO, ST_MANTER_PRECO, ST_MANTER_COMISSAO from mov_nf_comercio_item order by NO_ITEM"),
+        (std::vector<std::string>{"1|Pneu aro 13|75.1234|1.5000|<null>|<null>|0.0000|N|N",
+                                  "1|Câmara d'ar|0.0001|1.5000|<null>|<null>|0.0000|N|N"}));
+    // The price option copy.
+    EXPECT_EQ(central1("select cd_op_preco_produto from cad_pessoa where id_pessoa = 1000"), "T");
+
+    // The same file again adds nothing.
+    EXPECT_EQ(importa(), 0);
+    EXPECT_EQ(count("select count(*) from mov_nf_comercio"), 1);
+    EXPECT_EQ(count("select count(*) from mov_nf_comercio_item"), 2);
+    EXPECT_EQ(count("select count(*) from mov_financeiro"), 2);
+    EXPECT_EQ(ui.texts(), "");
+}
+
+TEST_F(DocumentsTest, OnlyNumberedDocumentsAreTakenInKeyOrder) {
+    kitDoc(30, 300);
+    kitDoc(10, 100);
+    kitDoc(20, 0);
+    insertRow(*transfer, "MOV_NF_COMERCIO", {{"ID_NF_COMERCIO", 5}, {"ID_EMPRESA", base::empresa}});
+    commitKit();
+    DocumentImport docs(links());
+    std::vector<std::int64_t> numeros;
+    for (const KitRow& d : docs.documentos())
+        numeros.push_back(d.asInt("NR_NOTA_FISCAL"));
+    EXPECT_EQ(numeros, (std::vector<std::int64_t>{100, 300}));
+}
+
+TEST_F(DocumentsTest, DuplicateCheckUsesNumberSeriesTotalAndTrip) {
+    // Central document already imported: number 500, series "1", total 150.00, trip 5.
+    insertRow(*central, "MOV_NF_COMERCIO",
+              {{"ID_NF_COMERCIO", 900},
+               {"NR_NOTA_FISCAL", 500},
+               {"DS_SERIE_NF", "1"},
+               {"VL_TOTAL_NF", dec("150.00")},
+               {"ID_ATUALIZA_KIT", kTrip}});
+    insertRow(*central, "MOV_NF_COMERCIO",
+              {{"ID_NF_COMERCIO", 901},
+               {"NR_NOTA_FISCAL", 600},
+               {"DS_SERIE_NF", nullptr},
+               {"VL_TOTAL_NF", nullptr},
+               {"ID_ATUALIZA_KIT", kTrip}});
+    struct Case {
+        const char* name;
+        Row doc;
+        int trip;
+        std::optional<int> found;
+    } cases[] = {
+        {"same four values", {{"NR_NOTA_FISCAL", 500}}, kTrip, 900},
+        {"total written with more places",
+         {{"NR_NOTA_FISCAL", 500}, {"VL_TOTAL_NF", dec("150.0")}},
+         kTrip,
+         900},
+        {"another total by one cent",
+         {{"NR_NOTA_FISCAL", 500}, {"VL_TOTAL_NF", dec("150.01")}},
+         kTrip,
+         std::nullopt},
+        {"another series", {{"NR_NOTA_FISCAL", 500}, {"DS_SERIE_NF", "PV"}}, kTrip, std::nullopt},
+        {"another number", {{"NR_NOTA_FISCAL", 501}}, kTrip, std::nullopt},
+        {"another trip", {{"NR_NOTA_FISCAL", 500}}, 6, std::nullopt},
+        {"empty series and total match empty ones",
+         {{"NR_NOTA_FISCAL", 600}, {"DS_SERIE_NF", nullptr}, {"VL_TOTAL_NF", nullptr}},
+         kTrip,
+         901},
+        {"an apostrophe in the series",
+         {{"NR_NOTA_FISCAL", 500}, {"DS_SERIE_NF", "1'"}},
+         kTrip,
+         std::nullopt},
+    };
+    int id = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kitDoc(id, 1, c.doc);
+        ctx.itIdAtualizaKit = c.trip;
+        DocumentImport docs(links());
+        std::optional<int> found;
+        for (const KitRow& d : docs.documentos())
+            if (d.asInt("ID_NF_COMERCIO") == id) found = docs.documentoImportado(d);
+        EXPECT_EQ(found, c.found);
+        exec(*transfer, "delete from mov_nf_comercio");
+        ++id;
+    }
+}
+
+TEST_F(DocumentsTest, SameNumberAndSeriesWithAnotherTotalIsANewDocument) {
+    kitDoc(1, 700);
+    commitKit();
+    EXPECT_EQ(importa(), 1);
+    kitDoc(2, 700, {{"VL_TOTAL_NF", dec("99.90")}});
+    commitKit();
+    EXPECT_EQ(importa(), 1);
+    EXPECT_EQ(centralRows("select NR_NOTA_FISCAL, VL_TOTAL_NF from mov_nf_comercio order by ID_NF_COMERCIO"),
+              (std::vector<std::string>{"700|150.00", "700|99.90"}));
+}
+
+TEST_F(DocumentsTest, MissingAddressesWarnAndLeaveTheDocumentOpen) {
+    const std::string fatura = "Não foi informado o Endereço de Faturamento do cliente. O documento ";
+    const std::string entrega = "Não foi informado o Endereço de Entrega do cliente. O documento ";
+    struct Case {
+        const char* name;
+        const char* stFatura; // null: no address at all
+        const char* stEntrega;
+        std::vector<std::string> warnings;
+        const char* columns; // fat|cid|uf|ent|cid|uf|situacao
+    } cases[] = {
+        {"no address at all",
+         nullptr,
+         nullptr,
+         {fatura + "1 801 ficará Aberto.", entrega + "1 801 ficará Aberto."},
+         "<null>|<null>|<null>|<null>|<null>|<null>|1"},
+        {"delivery only", "N", "S", {fatura + "1 802 ficará Aberto."}, "<null>|<null>|<null>|20020|1|GO|1"},
+        {"billing only", "S", "N", {entrega + "1 803 ficará Aberto."}, "20030|1|GO|<null>|<null>|<null>|1"},
+        {"both", "S", "S", {}, "20040|1|GO|20040|1|GO|2"},
+    };
+    int n = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int cliente = 2000 + n;
+        addCustomer(cliente, {}, false);
+        if (c.stFatura)
+            insertRow(*central, "CAD_END_PESSOA",
+                      {{"ID_END_PESSOA", cliente * 10},
+                       {"ID_PESSOA", cliente},
+                       {"ID_CIDADE", 1},
+                       {"ST_FATURA", c.stFatura},
+                       {"ST_ENTREGA", c.stEntrega}});
+        kitDoc(n, 800 + n, {{"ID_DESTINATARIO_REMETENTE", cliente}});
+        commitKit();
+        ui.messages.clear();
+        EXPECT_EQ(importa(), 1);
+        std::vector<std::string> warnings;
+        for (const auto& m : ui.messages) {
+            EXPECT_EQ(m.title, "Aviso do Sistema");
+            EXPECT_EQ(m.kind, app::MessageKind::Warning);
+            warnings.push_back(m.text);
+        }
+        EXPECT_EQ(warnings, c.warnings);
+        EXPECT_EQ(
+            central1("select ID_END_FATURAMENTO, ID_CIDADE, SG_ESTADO, ID_END_ENTREGA, ID_CIDADE_ENTREGA,"
+                     " SG_ESTADO_ENTREGA, ID_ST_NF from mov_nf_comercio where NR_NOTA_FISCAL = " +
+                     std::to_string(800 + n)),
+            c.columns);
+        EXPECT_TRUE(ctx.itKitFinalizado);
+        ++n;
+    }
+}
+
+TEST_F(DocumentsTest, CardDocumentsTakeTheHeadOfficePlanDueDateAndAccount) {
+    // In this order in one file: the account of 0 right after a card document is still stored empty.
+    kitDoc(1, 901, {{"ID_TP_PAGTO", -9}, {"DT_VENCTO1", date("10/03/2026")}, {"ID_CONTA", 3}});
+    kitDoc(2, 902, {{"ID_CONTA", 0}});
+    kitDoc(3, 903, {{"ID_CONTA", 4}});
+    kitDoc(4, 904, {{"ID_TP_PAGTO", -8}, {"DT_EMISSAO", date("31/12/2026")}});
+    commitKit();
+    EXPECT_EQ(importa(), 4);
+    EXPECT_EQ(centralRows("select NR_NOTA_FISCAL, ID_PLANO_PAGTO, DT_VENCTO1, ID_CONTA from mov_nf_comercio"
+                          " order by NR_NOTA_FISCAL"),
+              (std::vector<std::string>{"901|40|09/04/2026|7", "902|1|09/04/2026|<null>",
+                                        "903|1|09/04/2026|4", "904|41|14/02/2027|7"}));
+    EXPECT_EQ(ctx.it_ID_PLANO_PAGTO_CAR_DEBITO, kPlanoDebito);
+    EXPECT_EQ(ctx.it_ID_CONTA_CAR_CREDITO, kContaEmpresa);
+    EXPECT_EQ(ctx.it_ID_CONTA_CAR_DEBITO, kContaEmpresa);
+}
+
+TEST_F(DocumentsTest, CardDocumentWithoutPlanOrAccountKeepsItsOwnValues) {
+    exec(*central,
+         "update tab_parametro set ID_PLANO_PAGTO_CAR_DEBITO = null, ID_PLANO_PAGTO_CAR_CREDITO = 0");
+    exec(*central, "update cad_pessoa set ID_CONTA = null where id_pessoa = 100");
+    kitDoc(1, 901, {{"ID_TP_PAGTO", -9}, {"ID_CONTA", 3}});
+    kitDoc(2, 902, {{"ID_TP_PAGTO", -8}, {"ID_CONTA", 0}});
+    commitKit();
+    EXPECT_EQ(importa(), 2);
+    EXPECT_EQ(centralRows("select NR_NOTA_FISCAL, ID_PLANO_PAGTO, DT_VENCTO1, ID_CONTA from mov_nf_comercio"
+                          " order by NR_NOTA_FISCAL"),
+              (std::vector<std::string>{"901|1|09/04/2026|3", "902|1|09/04/2026|<null>"}));
+    EXPECT_FALSE(ctx.it_DT_VENCTO1);
+    EXPECT_EQ(ctx.it_ID_CONTA_COMERCIO, 0);
+}
+
+TEST_F(DocumentsTest, PriceOptionCopyWritesTheKitsOptionOrN) {
+    struct Case {
+        const char* name;
+        bool kitRow;
+        db::Value opcao;
+        const char* stored;
+    } cases[] = {
+        {"kit's option", true, "T", "T"},
+        {"empty option", true, "", "N"},
+        {"null option", true, nullptr, "N"},
+        {"an apostrophe", true, "'", "'"},
+        {"customer missing from the kit", false, nullptr, "N"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(*central, "update cad_pessoa set cd_op_preco_produto = 'X' where id_pessoa = 1000");
+        exec(*transfer, "delete from cad_pessoa");
+        if (c.kitRow) kitCustomer(base::cliente, c.opcao);
+        DocumentImport docs(links());
+        docs.copiaOpcaoPreco(base::cliente);
+        // Committed at once.
+        EXPECT_EQ(
+            centralCommitted("select cd_op_preco_produto from cad_pessoa where id_pessoa = 1000").front(),
+            c.stored);
+    }
+}
+
+TEST(DocNoteMerge, FRetiraTextoReplacesTheMarkedBlockOrAppends) {
+    struct Case {
+        const char *cliente, *documento, *esperado;
+    } cases[] = {
+        {"abc#old#def", "new", "abc\rdef\rnew"},
+        {"#old#def", "new", "\rdef\rnew"},
+        {"ab#c", "new", "ab#c\rnew"},
+        {"", "new", "\rnew"},
+        {"abc#old#", "new", "abc\r\rnew"},
+        {"a#b#c#d", "new", "a\rc#d\rnew"},
+        {"São João d'Ávila", "", "São João d'Ávila\r"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cliente);
+        EXPECT_EQ(FRetiraTexto(c.cliente, c.documento), c.esperado);
+    }
+}
+
+TEST_F(DocumentsTest, CustomerNoteMergeAfterTheLastItem) {
+    struct Case {
+        const char* name;
+        int situacao;
+        std::vector<db::Value> observacoes; // DS_OBSERVACOES of the items, in order
+        const char* nota;                   // the customer's note afterwards
+    } cases[] = {
+        {"last item with a note", 2, {nullptr, "ver nota"}, "abc\rdef\rnova 'obs'"},
+        {"only an earlier item with a note", 2, {"ver nota", nullptr}, "  abc#old#def "},
+        {"situation 4", 4, {"ver nota"}, "  abc#old#def "},
+        {"no items", 2, {}, "  abc#old#def "},
+    };
+    int n = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(*central, "update cad_pessoa set tx_obs_pessoa = '  abc#old#def ' where id_pessoa = 1000");
+        kitDoc(n, 100 + n, {{"ID_ST_NF", c.situacao}, {"TX_OBS_NF", "  nova 'obs' \r\n"}});
+        int item = n * 10;
+        for (const db::Value& obs : c.observacoes)
+            kitItem(item++, n, {{"DS_OBSERVACOES", obs}});
+        commitKit();
+        EXPECT_EQ(importa(), 1);
+        EXPECT_EQ(central1("select tx_obs_pessoa from cad_pessoa where id_pessoa = 1000"), c.nota);
+        EXPECT_EQ(ui.texts(), "");
+        ++n;
+    }
+}
+
+TEST_F(DocumentsTest, HeaderFailureIsShownAndTheNextImportRetriesIt) {
+    // The key the generator hands out next is taken: the header insert fails.
+    insertRow(*central, "MOV_NF_COMERCIO",
+              {{"ID_NF_COMERCIO", 1}, {"NR_NOTA_FISCAL", 1}, {"ID_ATUALIZA_KIT", 99}});
+    central->commitRetaining();
+    kitDoc(1, 950);
+    kitItem(1, 1);
+    commitKit();
+
+    DocumentImport docs(links());
+    const auto lista = docs.documentos();
+    ASSERT_EQ(lista.size(), 1u);
+    ctx.itKitFinalizado = true;
+    docs.carregaConfiguracaoCartao(base::empresa);
+    docs.Pc_InsertMovNfComercio(lista[0]);
+    EXPECT_FALSE(ctx.itKitFinalizado);
+    EXPECT_EQ(ui.texts(), "Erro na transferência da Tabela Mov_nf_comercio\n");
+    EXPECT_EQ(ui.messages.at(0).title, "");
+    EXPECT_EQ(ctx.itidNf, 1);
+    EXPECT_EQ(count("select count(*) from mov_nf_comercio where NR_NOTA_FISCAL = 950"), 0);
+
+    // The daily loop: the header is absent, so the document is imported again, under the next key.
+    ui.messages.clear();
+    EXPECT_EQ(importa(), 1);
+    EXPECT_EQ(central1("select ID_NF_COMERCIO from mov_nf_comercio where NR_NOTA_FISCAL = 950"), "2");
+    EXPECT_EQ(ui.texts(), "");
+    EXPECT_EQ(importa(), 0);
+}
+
+TEST_F(DocumentsTest, ItemFailureIsShownAndEarlierItemsStay) {
+    centralDb.executeImmediate(
+        "alter table MOV_NF_COMERCIO_ITEM add constraint CK_TESTE_QT check (QT_PRODUTO > 0)");
+    kitDoc(1, 960);
+    kitItem(1, 1);
+    kitItem(2, 1, {{"QT_PRODUTO", dec("-1.0000")}});
+    kitItem(3, 1);
+    commitKit();
+
+    DocumentImport docs(links());
+    const auto lista = docs.documentos();
+    ctx.itKitFinalizado = true;
+    docs.carregaConfiguracaoCartao(base::empresa);
+    docs.Pc_InsertMovNfComercio(lista.at(0));
+    EXPECT_TRUE(ctx.itKitFinalizado);
+    docs.Pc_InsertMovNfComercioItens(lista.at(0));
+    EXPECT_FALSE(ctx.itKitFinalizado);
+    EXPECT_EQ(ui.texts(), "Erro na transferência da Tabela Mov_nf_comercio Itens\n");
+    EXPECT_EQ(centralRows("select NO_ITEM from mov_nf_comercio_item"), (std::vector<std::string>{"1"}));
+}
+
+} // namespace
