@@ -17,10 +17,19 @@ int importaDocumentos(ImportLinks l) {
         } else {
             docs.carregaConfiguracaoCartao(static_cast<int>(doc.asInt("ID_EMPRESA")));
             docs.copiaOpcaoPreco(static_cast<int>(doc.asInt("ID_DESTINATARIO_REMETENTE")));
+            // A header that could not be written takes its items, movements and log with it: rows without
+            // their document would stay behind and be written again, under another key, when the next
+            // import of the file retries the header.
+            const bool importando = l.ctx.itKitFinalizado;
+            l.ctx.itKitFinalizado = true;
             docs.Pc_InsertMovNfComercio(doc);
-            docs.Pc_InsertMovNfComercioItens(doc);
-            financeiro.Pc_InsertMovFinanceiro(doc);
-            controle.Pc_InsertMovControle(doc);
+            const bool cabecalho = l.ctx.itKitFinalizado;
+            l.ctx.itKitFinalizado = importando && cabecalho;
+            if (cabecalho) {
+                docs.Pc_InsertMovNfComercioItens(doc);
+                financeiro.Pc_InsertMovFinanceiro(doc);
+                controle.Pc_InsertMovControle(doc);
+            }
             ++novos;
         }
         if (l.ctx.modo != kModoFinal) l.ctx.itKitFinalizado = true;

@@ -347,6 +347,25 @@ TEST_F(DocumentsTest, HeaderFailureIsShownAndTheNextImportRetriesIt) {
     EXPECT_EQ(importa(), 0);
 }
 
+TEST_F(DocumentsTest, AHeaderThatFailsInTheLoopLeavesNoRowsWithoutTheirDocument) {
+    insertRow(*central, "MOV_NF_COMERCIO", {{"ID_NF_COMERCIO", 1}, {"NR_NOTA_FISCAL", 1}, {"ID_ATUALIZA_KIT", 99}});
+    central->commitRetaining();
+    kitDoc(1, 951);
+    kitItem(1, 1);
+    kitItem(2, 1);
+    commitKit();
+
+    EXPECT_EQ(importa(), 1);
+    EXPECT_EQ(ui.texts(), "Erro na transferência da Tabela Mov_nf_comercio\n");
+    EXPECT_EQ(count("select count(*) from mov_nf_comercio_item"), 0);
+
+    // The retry writes the document with its items once.
+    ui.messages.clear();
+    EXPECT_EQ(importa(), 1);
+    EXPECT_EQ(count("select count(*) from mov_nf_comercio_item where id_nf_comercio = 2"), 2);
+    EXPECT_EQ(count("select count(*) from mov_nf_comercio_item"), 2);
+}
+
 TEST_F(DocumentsTest, ItemFailureIsShownAndEarlierItemsStay) {
     centralDb.executeImmediate(
         "alter table MOV_NF_COMERCIO_ITEM add constraint CK_TESTE_QT check (QT_PRODUTO > 0)");
