@@ -131,7 +131,7 @@ TEST_F(AtualizacaoDiariaTela, ARunWithNothingReceivedSaysSoAndCloses) {
     EXPECT_EQ(rec.messages[0].text, "Não foi encontrada nenhuma atualização do Vendedor");
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(w->cbKit()->currentIndex(), -1); // the choice is cleared after a run
-    EXPECT_EQ(w->lblStatus()->text(), "Verificando se Kit foi finalizado pelo Vendedor.");
+    EXPECT_EQ(w->lblStatus()->text(), "Verificando se existe Remessa Final");
     EXPECT_FALSE(w->lblPainel()->isVisible());
 }
 
