@@ -101,9 +101,6 @@ bool Central::conectaInicio(const std::string& dbSettingsFile) {
         session_.updateDatabaseName = start.databaseName();
         session_.updateNomeArquivo = dbSettingsFile;
         start.close();
-        IniFile ini(settingsFile_);
-        ini.write("IniServidor", "nomearquivo", dbSettingsFile);
-        ini.save();
     } catch (const std::exception&) {
         session_.erroconexao = 10;
         ui_.busy(false);
@@ -111,7 +108,27 @@ bool Central::conectaInicio(const std::string& dbSettingsFile) {
         return false;
     }
     ui_.busy(false);
+    IniFile ini(settingsFile_);
+    ini.write("IniServidor", "nomearquivo", dbSettingsFile);
+    gravaConfiguracoes(ini);
     return true;
+}
+
+bool Central::gravaConfiguracoes(IniFile& ini) {
+    try {
+        ini.save();
+        return true;
+    } catch (const std::exception&) {
+        if (!avisouGravacao_) {
+            avisouGravacao_ = true;
+            ui_.busy(false);
+            ui_.message(MessageKind::Warning, kTitleAviso,
+                        "Não foi possível gravar o arquivo de configurações " + ini.path() +
+                            ".\nO sistema continua normalmente, mas as posições das janelas e as escolhas "
+                            "desta sessão não serão lembradas.");
+        }
+        return false;
+    }
 }
 
 void Central::defineCaminhoKit() {
