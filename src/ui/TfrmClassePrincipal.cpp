@@ -176,6 +176,12 @@ std::string TfrmClassePrincipal::CapturaTela() {
 
 void TfrmClassePrincipal::ErroSistema(const std::string& message) {
     if (message == "Dataset open") return;
+    if (forms::isTypedValueError(message)) {
+        // The field's own message says what is wrong with what was typed.
+        ui_.busy(false);
+        ui_.message(app::MessageKind::Warning, app::kTitleAviso, message);
+        return;
+    }
     jpggerado = CapturaTela();
     TfrmErroSistema::Context ctx;
     ctx.picturePath = jpggerado;
@@ -197,6 +203,7 @@ void TfrmClassePrincipal::ErroSistema(const std::string& message) {
     };
     ctx.supportAddress =
         app::IniFile(central_.settingsFile()).read("Suporte", "emailsuporte", "suporte@corvana.com.br");
+    ctx.ftpHost = central_.session().sHostFtp;
     ctx.mailer = mailer;
     ctx.runModal = runModal;
     ctx.showAll = [this] {
