@@ -1,5 +1,5 @@
 #pragma once
-// A file the test makes unwritable for the duration of a test: its permissions first; where they do not
+// A file or folder the test makes unwritable for the duration of a test: its permissions first; where they do not
 // stop the process (an administrator), the file system's immutable flag.
 
 #include <fcntl.h>
@@ -24,6 +24,16 @@ public:
             return;
         }
         immutable(true);
+        if (S_ISDIR(st.st_mode)) {
+            const std::string probe = path_ + "/.probe";
+            const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT, 0644);
+            if (fd >= 0) {
+                ::close(fd);
+                ::unlink(probe.c_str());
+            }
+            locked_ = fd < 0;
+            return;
+        }
         const int fd = ::open(path_.c_str(), O_WRONLY);
         if (fd >= 0) ::close(fd);
         locked_ = fd < 0;
