@@ -181,10 +181,11 @@ void TfrmCadastroPadrao::AplicaRegrasEstado() {
     }
     const bool rows = !ds_->isEmpty();
     enable(nav, rows);
-    enable({"bttOrdena", "bttExcluir"}, rows);
-    enable({"bttIncluir", "bttExcluir"}, true);
-    if (!bIncluir) enable({"bttIncluir"}, false);
-    if (!bExcluir) enable({"bttExcluir"}, false);
+    enable({"bttOrdena"}, rows);
+    // Include and delete as far as the user's rights go; delete needs a record; neither on the grid page.
+    const bool grade = paginaAtiva() == 1;
+    enable({"bttIncluir"}, bIncluir && !grade);
+    enable({"bttExcluir"}, bExcluir && !grade && (rows || ds_->state() == forms::DataState::Insert));
 }
 
 void TfrmCadastroPadrao::datasetStateChanged(forms::Dataset& ds) {

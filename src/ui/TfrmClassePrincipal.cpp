@@ -415,6 +415,9 @@ void TfrmClassePrincipal::bttCancelarClick() {
 void TfrmClassePrincipal::bttExcluirClick() {
     executa([this] {
         if (!dsAtual || !buttons_["bttExcluir"]->isEnabled()) return;
+        // A record the data refuses to delete is said before the question.
+        if (dsAtual->beforeDelete && dsAtual->state() == forms::DataState::Browse && !dsAtual->isEmpty())
+            dsAtual->beforeDelete(*dsAtual);
         if (!ui_.askYesNo(app::kTitleAviso, "Excluir este registro ?", false)) return;
         db::Transaction& tx = dsAtual->transaction();
         if (!tx.isActive()) tx.start();

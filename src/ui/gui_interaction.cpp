@@ -31,7 +31,7 @@ void GuiInteraction::message(app::MessageKind kind, const std::string& title, co
     case app::MessageKind::Plain: box.setIcon(QMessageBox::NoIcon); break;
     }
     // A plain message carries no title of its own.
-    box.setWindowTitle(kind == app::MessageKind::Plain ? QApplication::applicationDisplayName() : qs(title));
+    box.setWindowTitle(kind == app::MessageKind::Plain ? QString("Corvana Central") : qs(title));
     box.setStandardButtons(QMessageBox::Ok);
     QApplication::restoreOverrideCursor();
     box.exec();

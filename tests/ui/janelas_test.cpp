@@ -7,6 +7,7 @@
 #include "ui/TfrmOrdena.h"
 #include "ui/TfrmPesquisa.h"
 
+#include <QGroupBox>
 #include <QShowEvent>
 
 using namespace formstest;
@@ -163,4 +164,66 @@ TEST_F(Janelas, EscInADialogClosesOnlyTheDialog) {
     tecla(w->edNome, Qt::Key_Escape);
     processa();
     EXPECT_EQ(abertas(), 0);
+}
+
+TEST_F(Janelas, TheControlPanelComesBackWhenNoChildWindowIsLeft) {
+    EXPECT_TRUE(main->painelControle()->isVisible());
+    auto* w = abre();
+    EXPECT_FALSE(main->painelControle()->isVisible());
+    w->frame()->close();
+    processa();
+    EXPECT_TRUE(main->painelControle()->isVisible());
+
+    // A user the window refuses: the panel is back once the window went.
+    main->grupousuario = 2;
+    abre();
+    processa();
+    processa();
+    EXPECT_EQ(abertas(), 0);
+    EXPECT_TRUE(main->painelControle()->isVisible());
+}
+
+TEST_F(Janelas, IncludeAndDeleteFollowTheRecordTheRightsAndThePage) {
+    auto* w = abre();
+    // No record yet: nothing to delete.
+    EXPECT_FALSE(botao("bttExcluir")->isEnabled());
+    EXPECT_TRUE(botao("bttIncluir")->isEnabled());
+    main->bttMostrarTodosClick();
+    EXPECT_TRUE(botao("bttExcluir")->isEnabled());
+    // A user without the rights to include and delete, on the grid page, sorting.
+    w->bIncluir = w->bExcluir = false;
+    main->bttFichaClick();
+    ASSERT_EQ(w->paginaAtiva(), 1);
+    dialogo = [](QDialog& d) { d.accept(); };
+    main->bttOrdenaClick();
+    ds(w).refresh();
+    w->AplicaRegrasEstado();
+    EXPECT_FALSE(botao("bttIncluir")->isEnabled());
+    EXPECT_FALSE(botao("bttExcluir")->isEnabled());
+    // Back on the record page with the rights: both come back.
+    w->bIncluir = w->bExcluir = true;
+    main->bttFichaClick();
+    EXPECT_TRUE(botao("bttIncluir")->isEnabled());
+    EXPECT_TRUE(botao("bttExcluir")->isEnabled());
+
+    // A record the data refuses to delete is refused before the question.
+    ds(w).beforeDelete = [this](forms::Dataset&) {
+        rec.message(app::MessageKind::Warning, app::kTitleAviso, "Recusado");
+        throw forms::Abort();
+    };
+    rec.questions.clear();
+    main->bttExcluirClick();
+    EXPECT_TRUE(rec.questions.empty());
+    EXPECT_EQ(rec.messages.back().text, "Recusado");
+    EXPECT_EQ(ds(w).rowCount(), 6);
+    ds(w).beforeDelete = nullptr;
+}
+
+TEST_F(Janelas, ChildWindowsCarryTheProgramsIconAndTheirOwnTitle) {
+    auto* w = abre();
+    EXPECT_FALSE(QApplication::windowIcon().isNull());
+    EXPECT_EQ(w->frame()->windowIcon().cacheKey(), QApplication::windowIcon().cacheKey());
+    EXPECT_TRUE(QGuiApplication::applicationDisplayName().isEmpty() ||
+                QGuiApplication::applicationDisplayName() == QCoreApplication::applicationName());
+    EXPECT_EQ(w->frame()->windowTitle(), "Clientes de Teste");
 }
