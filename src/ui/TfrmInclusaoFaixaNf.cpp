@@ -401,6 +401,11 @@ void TfrmInclusaoFaixaNf::VerificaInconsistencias() {
     sw->resize(std::clamp(largura + 80, 480, std::max(480, area.width() - 20)),
                std::clamp(360, 200, std::max(200, area.height() - 20)));
     sw->show();
+    // Wholly inside the frame: moved left and up when its place would cut it.
+    QPoint pos = sw->pos();
+    pos.setX(std::max(0, std::min(pos.x(), area.width() - sw->width())));
+    pos.setY(std::max(0, std::min(pos.y(), area.height() - sw->height())));
+    sw->move(pos);
     mdi->setActiveSubWindow(sw);
 }
 
