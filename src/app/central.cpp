@@ -6,6 +6,22 @@
 
 namespace app {
 
+namespace {
+
+// What to tell the user when a database did not open: a database another program holds (the embedded
+// engine opens a file in one process only) is not a settings fault.
+std::string falhaConexao(const std::exception& e, const std::string& database) {
+    const std::string t = e.what();
+    if (t.find("Database already opened with engine instance") != std::string::npos ||
+        (t.find("operation for file") != std::string::npos && t.find("\"lock\"") != std::string::npos))
+        return "O banco de dados " + database +
+               " está em uso por outro programa.\nFeche o outro programa que usa o banco de dados e tente "
+               "novamente.";
+    return kMsgConexao;
+}
+
+} // namespace
+
 Central::Central(Interaction& ui, std::string settingsFile, char sep)
     : ui_(ui), settingsFile_(std::move(settingsFile)), sep_(sep) {}
 
@@ -49,10 +65,10 @@ bool Central::ConectaBanco() {
         db::ConnectParams p = paramsFor(session_.centralDatabase);
         central_.open(p);
         centralTx();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         ui_.status("");
         ui_.busy(false);
-        ui_.message(MessageKind::Error, kTitleAviso, kMsgConexao);
+        ui_.message(MessageKind::Error, kTitleAviso, falhaConexao(e, session_.centralDatabase));
         return false;
     }
     ui_.status("");
@@ -82,10 +98,12 @@ bool Central::Pc_ConectaBanco() {
         session_.templateDatabase = FcCaminhoBancoDados(std::string("Transfer") + sep_ + kTemplateRelative);
         template_.open(paramsFor(session_.templateDatabase));
         templateTx();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         ui_.busy(false);
-        ui_.message(MessageKind::Plain, "", std::string("Banco Vazio não encontrado.") + session_.templateDatabase);
-        ui_.message(MessageKind::Error, kTitleAviso, kMsgConexao);
+        const std::string why = falhaConexao(e, session_.templateDatabase);
+        if (why == kMsgConexao)
+            ui_.message(MessageKind::Plain, "", std::string("Banco Vazio não encontrado.") + session_.templateDatabase);
+        ui_.message(MessageKind::Error, kTitleAviso, why);
         return false;
     }
     ui_.busy(false);
@@ -96,24 +114,43 @@ bool Central::conectaInicio(const std::string& dbSettingsFile) {
     if (session_.erroconexao == 10) return true;
     ui_.status("Aguarde Conexão...");
     ui_.busy(true);
+    std::string database;
     try {
         const DbSettings d = DbSettings::read(dbSettingsFile);
+        database = d.connectionString();
         db::Connection start;
-        start.open(paramsFor(d.connectionString()));
+        start.open(paramsFor(database));
         session_.updateDatabaseName = start.databaseName();
         session_.updateNomeArquivo = dbSettingsFile;
         start.close();
-        IniFile ini(settingsFile_);
-        ini.write("IniServidor", "nomearquivo", dbSettingsFile);
-        ini.save();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         session_.erroconexao = 10;
         ui_.busy(false);
-        ui_.message(MessageKind::Error, kTitleAviso, kMsgConexao);
+        ui_.message(MessageKind::Error, kTitleAviso, falhaConexao(e, database));
         return false;
     }
     ui_.busy(false);
+    IniFile ini(settingsFile_);
+    ini.write("IniServidor", "nomearquivo", dbSettingsFile);
+    gravaConfiguracoes(ini);
     return true;
+}
+
+bool Central::gravaConfiguracoes(IniFile& ini) {
+    try {
+        ini.save();
+        return true;
+    } catch (const std::exception&) {
+        if (!avisouGravacao_) {
+            avisouGravacao_ = true;
+            ui_.busy(false);
+            ui_.message(MessageKind::Warning, kTitleAviso,
+                        "Não foi possível gravar o arquivo de configurações " + ini.path() +
+                            ".\nO sistema continua normalmente, mas as posições das janelas e as escolhas "
+                            "desta sessão não serão lembradas.");
+        }
+        return false;
+    }
 }
 
 void Central::defineCaminhoKit() {

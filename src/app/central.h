@@ -12,6 +12,8 @@
 
 namespace app {
 
+class IniFile;
+
 inline constexpr const char* kMsgConexao = "Dados do arquivo de inicialização incorreto ou servidor inativo...";
 inline constexpr const char* kTemplateRelative = "DATATRANSFERVAZIO.FDB";
 
@@ -38,6 +40,10 @@ public:
     // Start connect of the start window, with the database settings file to use. Writes it back to the
     // settings file as "nomearquivo" after a successful connection.
     bool conectaInicio(const std::string& dbSettingsFile);
+    // Writes back the settings file (window positions, the chosen database settings file). Writing is
+    // secondary: a file that cannot be written (a read-only program folder, a locked file) is said once
+    // per run as a warning, and the program goes on. False when it was not written.
+    bool gravaConfiguracoes(IniFile& ini);
     // The kit folder base, fixed when the main window is shown.
     void defineCaminhoKit();
 
@@ -56,6 +62,7 @@ private:
     std::string settingsFile_;
     char sep_;
     Session session_;
+    bool avisouGravacao_ = false;
     db::Connection central_;
     db::Connection template_;
     std::unique_ptr<db::Transaction> centralTx_;

@@ -38,9 +38,80 @@ std::string betweenQuotes(const std::string& line) {
     return line.substr(a + 1, b - a - 1);
 }
 
+// "host, porta N" from a "host" or "host:port" text (port 21 when it names none).
+std::string hostEPorta(std::string host, std::string port) {
+    if (const auto colon = host.rfind(':'); colon != std::string::npos) {
+        if (port.empty()) port = host.substr(colon + 1);
+        host = host.substr(0, colon);
+    }
+    if (host.empty()) return "";
+    return host + ", porta " + (port.empty() ? "21" : port);
+}
+
+// The FTP failures the program knows, from the client's texts ("Falha no FTP ao <what>: <detail>").
+bool translateFtp(const std::string& text, const std::string& ftpHost, ErrorTranslation& t) {
+    const bool failure = contains(text, "Falha no FTP ao ");
+    const bool notConnected = contains(text, "Sem conexão com o servidor FTP");
+    if (!failure && !notConnected) return false;
+    // The server: the one the text names, else the one of the settings.
+    std::string host, port;
+    if (const auto p = text.find("Failed to connect to "); p != std::string::npos) {
+        const auto start = p + 21;
+        const auto end = text.find(' ', start);
+        host = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    } else if (const auto q = text.find("ao conectar a "); q != std::string::npos) {
+        const auto start = q + 14;
+        const auto end = text.find(": ", start);
+        host = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    }
+    if (const auto p = text.find(" port "); p != std::string::npos) {
+        const auto start = p + 6;
+        const auto end = text.find_first_not_of("0123456789", start);
+        port = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    }
+    if (host.empty()) host = ftpHost;
+    else if (port.empty() && host == ftpHost.substr(0, ftpHost.rfind(':'))) host = ftpHost;
+    const std::string servidor = hostEPorta(host, port);
+    const std::string nome = servidor.empty() ? "O servidor FTP" : "O servidor FTP (" + servidor + ")";
+    const char* confira = "Confira o servidor, o usuário e a senha do FTP em \"Configurações Gerais\" e tente novamente.";
+
+    if (contains(text, "Access denied") || contains(text, "Login denied") || contains(text, "(530")) {
+        t.message = nome + " recusou o usuário ou a senha.";
+        t.instruction = "Confira o usuário e a senha do FTP em \"Configurações Gerais\".";
+    } else if (contains(text, "timed out") || contains(text, "timeout")) {
+        t.message = nome + " não respondeu a tempo.";
+        t.instruction = "Verifique a conexão com a internet e tente novamente. Caso o problema persista, "
+                        "comunique ao administrador do servidor FTP.";
+    } else if (notConnected || contains(text, "a conexão com o servidor foi perdida") ||
+               contains(text, "Transferred a partial file") || contains(text, "transfer closed") ||
+               contains(text, "Failure when receiving data") || contains(text, "Failed sending data")) {
+        t.message = "A transferência com " + std::string(servidor.empty() ? "o servidor FTP" : "o servidor FTP (" + servidor + ")") +
+                    " foi interrompida.";
+        t.instruction = "Verifique a conexão com a internet e repita a operação.";
+    } else if (contains(text, "Failed to connect") || contains(text, "Couldn't connect") ||
+               contains(text, "Connection refused") || contains(text, "Could not resolve") ||
+               contains(text, "Couldn't resolve") || contains(text, "ao conectar a ")) {
+        t.message = "Não foi possível conectar " + std::string(servidor.empty() ? "ao servidor FTP" : "ao servidor FTP (" + servidor + ")") + ".";
+        t.instruction = confira;
+    } else {
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
-ErrorTranslation translateError(const std::string& text, const IndexSegments& segments) {
+bool isTypedValueError(const std::string& text) {
+    if (text.size() < 3 || text.front() != '\'') return false;
+    const auto close = text.rfind("' não é ");
+    if (close == std::string::npos || close == 0) return false;
+    const std::string rest = text.substr(close + 2);
+    return rest.size() > 7 && (rest.ends_with(" válido") || rest.ends_with(" válida")) &&
+           rest.find('\n') == std::string::npos;
+}
+
+ErrorTranslation translateError(const std::string& text, const IndexSegments& segments,
+                                const std::string& ftpHost) {
     ErrorTranslation t{text, "Entre em contato com o suporte técnico.", false};
     std::string& cur = t.message;
     bool matched = false;
@@ -111,6 +182,8 @@ ErrorTranslation translateError(const std::string& text, const IndexSegments& se
             set("Os campos " + names + " são obrigatório.", "Informe valores para estes campos.");
         }
     }
+    if (isTypedValueError(text)) set(text, "Corrija o valor digitado ou cancele a operação.");
+    if (!matched && translateFtp(text, ftpHost, t)) matched = true;
     if (!matched) {
         cur = "Ocorreu um problema que não pode ser tratado automaticamente pelo sistema";
         t.instruction = kGenericInstruction;

@@ -19,7 +19,14 @@ struct ErrorTranslation {
 // The fields of an index in index order; nullopt when no index of that name exists.
 using IndexSegments = std::function<std::optional<std::vector<std::string>>(const std::string& indexName)>;
 
-ErrorTranslation translateError(const std::string& text, const IndexSegments& segments);
+// `ftpHost` is the FTP server of the settings ("host" or "host:port"), named when an FTP failure's text
+// does not name it.
+ErrorTranslation translateError(const std::string& text, const IndexSegments& segments,
+                                const std::string& ftpHost = "");
+
+// A value typed into a field that the field cannot take ("'25:99' não é um horário válido"): the text
+// is said as it is, as a warning, without the error window.
+bool isTypedValueError(const std::string& text);
 
 // The lookup against the central database's system tables.
 IndexSegments indexSegmentsFrom(db::Transaction& tx);

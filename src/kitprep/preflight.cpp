@@ -1,10 +1,44 @@
 #include "kitprep/preflight.h"
 
+#include "platform/platform.h"
+
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
 namespace kitprep {
+
+bool pastaGravavel(const std::string& pasta) {
+    if (pasta.empty()) return false;
+    const std::filesystem::path probe = std::filesystem::path(pasta) / ".corvana-gravavel.tmp";
+    {
+        std::ofstream f(probe, std::ios::binary | std::ios::trunc);
+        if (!f || !(f << 'x') || !f.flush()) return false;
+    }
+    std::error_code ec;
+    std::filesystem::remove(probe, ec);
+    return true;
+}
+
+std::string pastaDadosUsuario() {
+    const char sep = platform::separator();
+    std::string base;
+    if (const char* v = std::getenv(sep == '\\' ? "LOCALAPPDATA" : "XDG_DATA_HOME"); v && *v) base = v;
+    else if (const char* h = std::getenv(sep == '\\' ? "USERPROFILE" : "HOME"); h && *h)
+        base = std::string(h) + sep + (sep == '\\' ? "AppData" : ".local") + sep +
+               (sep == '\\' ? "Local" : "share");
+    else base = platform::tempFolder();
+    if (!base.empty() && base.back() != sep) base += sep;
+    const std::string pasta = base + "CorvanaCentral" + sep;
+    std::error_code ec;
+    std::filesystem::create_directories(pasta, ec);
+    return pasta;
+}
+
+std::string pastaLogErros(const std::string& pastaPrograma) {
+    return pastaGravavel(pastaPrograma) ? pastaPrograma : pastaDadosUsuario();
+}
 
 std::string logLine(const std::string& chave, const std::string& problema) {
     return chave.empty() ? "Erro: " + problema : "Código" + chave + " Erro: " + problema;
@@ -48,11 +82,13 @@ bool concludePreflight(const Preflight& pf, const std::string& origem, const std
     if (origem == kOrigemDiaria) {
         writeErrorLog(logFile, pf.lines(origem));
         ui.message(app::MessageKind::Plain, "",
-                   "Remessa diária não gerada. Verifique a seguir os erros encontrados.");
+                   "Remessa diária não gerada. Verifique a seguir os erros encontrados.\nArquivo: " + logFile);
     } else {
-        ui.message(app::MessageKind::Plain, "",
-                   "Remessa inicial não gerada. Verifique a seguir os erros encontrados.");
+        // The log is written first: the message names it, and it is there to read when the desktop
+        // cannot open it.
         writeErrorLog(logFile, pf.lines(origem));
+        ui.message(app::MessageKind::Plain, "",
+                   "Remessa inicial não gerada. Verifique a seguir os erros encontrados.\nArquivo: " + logFile);
     }
     ui.openTextFile(logFile);
     return false;

@@ -14,6 +14,14 @@ inline constexpr const char* kOrigemDiaria = "D";  // daily package
 
 inline constexpr const char* kLogErrosFile = "LogErros.txt";
 
+// Where "LogErros.txt" goes: the program's folder when this user can write there, else the user's own
+// data folder (LOCALAPPDATA on Windows, XDG_DATA_HOME or ~/.local/share elsewhere, in "CorvanaCentral"),
+// made when missing. Both end with the separator.
+std::string pastaLogErros(const std::string& pastaPrograma);
+std::string pastaDadosUsuario();
+// Whether a file can be made in the folder (tried, then removed).
+bool pastaGravavel(const std::string& pasta);
+
 // One run's pre-flight state: the flag (1 until a check logs a problem) and the error log lines of the
 // initial update window and of the main window, in the order found.
 class Preflight {

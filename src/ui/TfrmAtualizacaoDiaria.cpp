@@ -1,6 +1,7 @@
 #include "ui/TfrmAtualizacaoDiaria.h"
 
 #include "app/paths.h"
+#include "kitprep/preflight.h"
 #include "platform/platform.h"
 #include "ui/TfrmMenuPrincipal.h"
 #include "ui/gui_interaction.h"
@@ -101,7 +102,7 @@ TfrmAtualizacaoDiaria::TfrmAtualizacaoDiaria(TfrmMenuPrincipal& main, QWidget* p
     const app::Settings s = main.central().settings();
     ambiente_.pastaPrograma = platform::executableFolder();
     ambiente_.pastaUpdate = app::pastaUpdate(s.nomearquivo, main.central().separator());
-    ambiente_.pastaLog = platform::executableFolder();
+    ambiente_.pastaLog = kitprep::pastaLogErros(platform::executableFolder());
     ambiente_.esperaMaximaMs = s.esperarecepcao * 60 * 1000;
     ambiente_.pausaMs = s.pausams;
     const QStringList args = QApplication::arguments();

@@ -1,5 +1,6 @@
 #include "ui/TfrmAtualizacaoInicial.h"
 
+#include "kitprep/preflight.h"
 #include "platform/platform.h"
 #include "ui/TfrmMenuPrincipal.h"
 #include "ui/gui_interaction.h"
@@ -151,7 +152,7 @@ TfrmAtualizacaoInicial::TfrmAtualizacaoInicial(TfrmMenuPrincipal& main, const st
     kitprep::AmbienteAtualizacaoInicial amb;
     amb.validarConfGerais = [&main] { return main.FcValidarConfGerais(); };
     amb.abrirJanelaFaixas = [&main] { main.comandoFaixasNumeracao(); };
-    amb.pastaLog = pastaLog.empty() ? platform::executableFolder() : pastaLog;
+    amb.pastaLog = pastaLog.empty() ? kitprep::pastaLogErros(platform::executableFolder()) : pastaLog;
     amb.pausaMs = main.central().settings().pausams;
     amb.aguardeProcessando = [this](bool on) {
         lblAguarde_->setVisible(on);

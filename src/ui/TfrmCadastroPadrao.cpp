@@ -6,11 +6,14 @@
 #include "ui/TfrmClassePrincipal.h"
 #include "ui/gui_interaction.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -42,6 +45,13 @@ TfrmCadastroPadrao::TfrmCadastroPadrao(TfrmClassePrincipal& principal, QWidget* 
     mapper_ = new DatasetMapper(this);
     model_ = new DatasetModel(this);
     model_->attach(DBGrid1);
+    // Columns as wide as their header and values (up to a third of the screen), each time the rows change.
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+        DBGrid1->resizeColumnsToContents();
+        const int maximo = std::max(200, screen() ? screen()->availableGeometry().width() / 3 : 400);
+        for (int c = 0; c < model_->columnCount(); ++c)
+            if (DBGrid1->columnWidth(c) > maximo) DBGrid1->setColumnWidth(c, maximo);
+    });
 }
 
 TfrmCadastroPadrao::~TfrmCadastroPadrao() {
@@ -181,10 +191,11 @@ void TfrmCadastroPadrao::AplicaRegrasEstado() {
     }
     const bool rows = !ds_->isEmpty();
     enable(nav, rows);
-    enable({"bttOrdena", "bttExcluir"}, rows);
-    enable({"bttIncluir", "bttExcluir"}, true);
-    if (!bIncluir) enable({"bttIncluir"}, false);
-    if (!bExcluir) enable({"bttExcluir"}, false);
+    enable({"bttOrdena"}, rows);
+    // Include and delete as far as the user's rights go; delete needs a record; neither on the grid page.
+    const bool grade = paginaAtiva() == 1;
+    enable({"bttIncluir"}, bIncluir && !grade);
+    enable({"bttExcluir"}, bExcluir && !grade && (rows || ds_->state() == forms::DataState::Insert));
 }
 
 void TfrmCadastroPadrao::datasetStateChanged(forms::Dataset& ds) {

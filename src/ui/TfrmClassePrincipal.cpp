@@ -14,7 +14,9 @@
 #include "ui/gui_interaction.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QLabel>
@@ -62,6 +64,7 @@ TfrmClassePrincipal::TfrmClassePrincipal(app::Central& central, app::Interaction
     setObjectName("frmClassePrincipal");
     CorvanaApplication::setErrorHook([this](const std::string& m) { ErroSistema(m); });
     mailer = platform::composeMail;
+    encerrar = [this] { encerraPrograma(); };
 
     centralArea_ = new QWidget(this);
     auto* lay = new QVBoxLayout(centralArea_);
@@ -173,6 +176,12 @@ std::string TfrmClassePrincipal::CapturaTela() {
 
 void TfrmClassePrincipal::ErroSistema(const std::string& message) {
     if (message == "Dataset open") return;
+    if (forms::isTypedValueError(message)) {
+        // The field's own message says what is wrong with what was typed.
+        ui_.busy(false);
+        ui_.message(app::MessageKind::Warning, app::kTitleAviso, message);
+        return;
+    }
     jpggerado = CapturaTela();
     TfrmErroSistema::Context ctx;
     ctx.picturePath = jpggerado;
@@ -194,6 +203,7 @@ void TfrmClassePrincipal::ErroSistema(const std::string& message) {
     };
     ctx.supportAddress =
         app::IniFile(central_.settingsFile()).read("Suporte", "emailsuporte", "suporte@corvana.com.br");
+    ctx.ftpHost = central_.session().sHostFtp;
     ctx.mailer = mailer;
     ctx.runModal = runModal;
     ctx.showAll = [this] {
@@ -212,11 +222,24 @@ void TfrmClassePrincipal::showEvent(QShowEvent* e) {
     loginusuario = s.loginusuario;
     panels_[1]->setText(qs("Usuário: " + s.Nm_usuario));
     panels_[2]->setText(qs("Grupo: " + s.Nm_GrupoUsusario));
-    ConectaBanco();
+    QMainWindow::showEvent(e);
+    // Restoring a minimised window shows it again: the connection and the toolbar stay as they are (a
+    // reconnect would roll back what the open windows are editing).
+    if (mostrada_) return;
+    mostrada_ = true;
     // The record operations stay reachable through the register windows' keys.
     for (auto& [name, b] : buttons_) b->setVisible(false);
     toolbar_->setVisible(false);
-    QMainWindow::showEvent(e);
+    if (!ConectaBanco()) {
+        // The message was shown: the program cannot go on without its database.
+        closing_ = true;
+        if (encerrar) encerrar();
+    }
+}
+
+void TfrmClassePrincipal::encerraPrograma() {
+    QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+    hide();
 }
 
 void TfrmClassePrincipal::closeEvent(QCloseEvent* e) {
@@ -225,8 +248,29 @@ void TfrmClassePrincipal::closeEvent(QCloseEvent* e) {
         return;
     }
     closing_ = true;
-    mdi_->closeAllSubWindows();
+    // A window that refuses to close (the user cancelled "Salvar alterações ?", or its save failed) keeps
+    // the program open with its edits.
+    bool todas = true;
+    for (QMdiSubWindow* sw : mdi_->subWindowList())
+        if (!sw->close()) todas = false;
+    if (!todas) {
+        closing_ = false;
+        e->ignore();
+        return;
+    }
     e->accept();
+}
+
+void TfrmClassePrincipal::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+        // Esc closes the active child window (register windows close on their own), else the program.
+        if (QMdiSubWindow* sw = mdi_->activeSubWindow(); sw && sw->isVisible())
+            sw->close();
+        else
+            close();
+        return;
+    }
+    QMainWindow::keyPressEvent(e);
 }
 
 } // namespace ui
@@ -371,6 +415,9 @@ void TfrmClassePrincipal::bttCancelarClick() {
 void TfrmClassePrincipal::bttExcluirClick() {
     executa([this] {
         if (!dsAtual || !buttons_["bttExcluir"]->isEnabled()) return;
+        // A record the data refuses to delete is said before the question.
+        if (dsAtual->beforeDelete && dsAtual->state() == forms::DataState::Browse && !dsAtual->isEmpty())
+            dsAtual->beforeDelete(*dsAtual);
         if (!ui_.askYesNo(app::kTitleAviso, "Excluir este registro ?", false)) return;
         db::Transaction& tx = dsAtual->transaction();
         if (!tx.isActive()) tx.start();

@@ -109,10 +109,14 @@ public:
     std::function<void(QDialog&)> runModal;
     // Set when the user confirmed leaving the program.
     bool closing() const { return closing_; }
+    // Ends the program after a failed connect on the first show (the message was shown); tests replace it.
+    std::function<void()> encerrar;
+    void encerraPrograma();
 
 protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
 
     QMenu* menuArquivo_ = nullptr;
     QMenu* menuTabelas_ = nullptr;
@@ -130,6 +134,7 @@ private:
     QToolBar* toolbar_ = nullptr;
     std::map<std::string, QPushButton*> buttons_;
     bool closing_ = false;
+    bool mostrada_ = false;
 };
 
 } // namespace ui

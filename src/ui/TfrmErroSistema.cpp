@@ -131,7 +131,7 @@ TfrmErroSistema::TfrmErroSistema(QWidget* parent, app::Interaction& ui, const st
     connect(close, &QPushButton::clicked, this, &TfrmErroSistema::fechar);
     resize(560, 380);
 
-    const forms::ErrorTranslation t = forms::translateError(message, ctx_.segments);
+    const forms::ErrorTranslation t = forms::translateError(message, ctx_.segments, ctx_.ftpHost);
     motivo_->setPlainText(qs(t.message));
     instrucoes_->setPlainText(qs(t.instruction));
     if (t.showAll && ctx_.showAll) ctx_.showAll();

@@ -49,6 +49,7 @@ public:
         forms::IndexSegments segments;    // index lookups on the central database
         std::function<void(forms::SupportReport&)> fillReport; // company, user and dates
         std::string supportAddress;
+        std::string ftpHost; // the FTP server of the settings, for FTP failures that do not name it
         Mailer mailer;
         // Runs the main window's show-all command when a foreign key refused the operation.
         std::function<void()> showAll;

@@ -23,11 +23,13 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QStringList>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 namespace ui {
@@ -376,8 +378,10 @@ void TfrmInclusaoFaixaNf::VerificaInconsistencias() {
     janela->Memo1->clear();
     const auto achados = numbering::findInconsistencies(principal().central().centralTx());
     QStringList linhas;
+    // Codes kept with their field's trailing blanks read "Modelo PV   ,": the blanks go.
+    static const QRegularExpression brancosAntesDaVirgula(" +,");
     for (const auto& f : achados)
-        linhas << qs(f.line);
+        linhas << qs(f.line).replace(brancosAntesDaVirgula, ",");
     janela->Memo1->setPlainText(linhas.join('\n'));
     if (achados.empty()) {
         aviso(numbering::kNadaEncontrado);
@@ -387,7 +391,21 @@ void TfrmInclusaoFaixaNf::VerificaInconsistencias() {
     QMdiArea* mdi = principal().mdiArea();
     QMdiSubWindow* sw = mdi->addSubWindow(janela.release());
     sw->setAttribute(Qt::WA_DeleteOnClose);
+    // Wide enough for its longest line (within the frame).
+    QWidget* w = sw->widget();
+    auto* memo = static_cast<TfrmInconsistenciaNumeracao*>(w)->Memo1;
+    int largura = 0;
+    for (const QString& l : linhas)
+        largura = std::max(largura, memo->fontMetrics().horizontalAdvance(l));
+    const QSize area = mdi->viewport()->size();
+    sw->resize(std::clamp(largura + 80, 480, std::max(480, area.width() - 20)),
+               std::clamp(360, 200, std::max(200, area.height() - 20)));
     sw->show();
+    // Wholly inside the frame: moved left and up when its place would cut it.
+    QPoint pos = sw->pos();
+    pos.setX(std::max(0, std::min(pos.x(), area.width() - sw->width())));
+    pos.setY(std::max(0, std::min(pos.y(), area.height() - sw->height())));
+    sw->move(pos);
     mdi->setActiveSubWindow(sw);
 }
 

@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace ui {
@@ -171,6 +172,9 @@ QWidget* TfrmMenuPrincipal::openChild(QWidget* w) {
     w->setAttribute(Qt::WA_DeleteOnClose);
     QMdiSubWindow* sw = mdiArea()->addSubWindow(w);
     sw->setAttribute(Qt::WA_DeleteOnClose);
+    // The program's icon, and the window's own title without the program's name added.
+    sw->setWindowIcon(windowIcon());
+    connect(sw, &QObject::destroyed, this, [this] { QTimer::singleShot(0, this, &TfrmMenuPrincipal::PainelControle); });
     sw->show();
     mdiArea()->setActiveSubWindow(sw);
     return w;
@@ -221,9 +225,17 @@ void TfrmMenuPrincipal::comandoAtualizacaoDiaria() {
 }
 
 void TfrmMenuPrincipal::abreSobre() {
-    if (VerificaFormAtivo("TfrmSobre", "frmSobre")) return;
-    hideControlPanel();
-    openChild(new TfrmSobre(central()));
+    TfrmSobre dlg(central(), this);
+    if (runModal) runModal(dlg);
+    else dlg.exec();
+}
+
+void TfrmMenuPrincipal::PainelControle() {
+    // The panel comes back whenever no child window is left.
+    for (QMdiSubWindow* sw : mdiArea()->subWindowList())
+        if (!sw->isHidden()) return;
+    panelHidden_ = false;
+    centerPanel();
 }
 
 } // namespace ui

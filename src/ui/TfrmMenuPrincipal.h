@@ -33,6 +33,7 @@ public:
 
     void Pc_LogdeErro(int idPessoa, const std::string& message);
     void hideControlPanel() override;
+    void PainelControle() override;
     void PcNomeCaption();
 
     // Parameters loaded by the daily update command.

@@ -7,6 +7,7 @@
 
 #include <QGridLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -21,7 +22,7 @@ QLabel* link(const QString& url, const QString& text, QWidget* parent) {
 }
 } // namespace
 
-TfrmSobre::TfrmSobre(app::Central& central, QWidget* parent) : QWidget(parent) {
+TfrmSobre::TfrmSobre(app::Central& central, QWidget* parent) : QDialog(parent) {
     setObjectName("frmSobre");
     setWindowTitle("Sobre o Corvana Central");
     const app::IniFile ini(central.settingsFile());
@@ -51,7 +52,13 @@ TfrmSobre::TfrmSobre(app::Central& central, QWidget* parent) : QWidget(parent) {
         link("mailto:" + suporte + "?subject=" + QUrl::toPercentEncoding("Dúvidas Corvana Empresa"), suporte, this), 2, 1);
     lay->addLayout(grid);
     lay->addStretch();
-    resize(420, 260);
+    auto* fechar = new QPushButton("&Fechar", this);
+    fechar->setObjectName("bttFechar");
+    connect(fechar, &QPushButton::clicked, this, &QDialog::accept);
+    lay->addWidget(fechar, 0, Qt::AlignRight);
+    // A fixed dialog with its close box; Esc closes it.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setFixedSize(sizeHint().expandedTo(QSize(420, 260)));
 }
 
 } // namespace ui

@@ -3,11 +3,11 @@
 
 #include "app/central.h"
 
-#include <QWidget>
+#include <QDialog>
 
 namespace ui {
 
-class TfrmSobre : public QWidget {
+class TfrmSobre : public QDialog {
     Q_OBJECT
 public:
     explicit TfrmSobre(app::Central& central, QWidget* parent = nullptr);

@@ -189,6 +189,8 @@ bool TfrmSplash::checkUser(bool clearPasswordOnFailure) {
     ++tentativa_;
     ui_.message(app::MessageKind::Warning, app::kTitleAviso, app::loginMessage(c));
     if (tentativa_ > 3) {
+        ui_.message(app::MessageKind::Warning, app::kTitleAviso,
+                    "Número máximo de tentativas excedido. O sistema será encerrado.");
         endProgram();
         return false;
     }

@@ -81,7 +81,7 @@ void ChildWindow::gravaAmbas() {
     ini.write(section, forms::kFichaTabela, paginaAtiva() == 1 ? "1" : "0");
     ini.write(section, forms::kFicha, forms::screenEntry(s, false));
     ini.write(section, forms::kTabela, forms::screenEntry(s, true));
-    ini.save();
+    principal_.central().gravaConfiguracoes(ini);
 }
 
 void ChildWindow::LerConfigTela(int page) {
@@ -127,7 +127,7 @@ void ChildWindow::GravarConfigTela(int page) {
     else
         ini.write(section, forms::kFicha,
                   forms::screenEntry({g.top(), g.left(), g.height(), g.width(), 0}, false));
-    ini.save();
+    principal_.central().gravaConfiguracoes(ini);
 }
 
 void ChildWindow::ConfigTela() {
@@ -216,8 +216,14 @@ bool ChildWindow::eventFilter(QObject* watched, QEvent* event) {
     if (!w || closed_ || (w != this && !isAncestorOf(w))) return false;
     auto* k = static_cast<QKeyEvent*>(event);
     if (k->key() == Qt::Key_Escape) {
-        // The key's character is swallowed; its release closes the window.
-        if (event->type() == QEvent::KeyRelease && !k->isAutoRepeat()) frame()->close();
+        // The key's character is swallowed; its release closes the window, when it was pressed here too
+        // (the release of an Esc that closed a dialog over this window reaches this window).
+        if (event->type() == QEvent::KeyPress) {
+            escPressionado_ = true;
+        } else if (!k->isAutoRepeat() && escPressionado_) {
+            escPressionado_ = false;
+            frame()->close();
+        }
         return true;
     }
     if (event->type() == QEvent::KeyRelease && !k->isAutoRepeat()) return teclaLiberada(k);

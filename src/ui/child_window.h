@@ -87,6 +87,7 @@ private:
     bool activationPending_ = false;
     bool closed_ = false;
     bool sizeable_ = false;
+    bool escPressionado_ = false;
 };
 
 } // namespace ui

@@ -1,5 +1,10 @@
 #include "ui/corvana_application.h"
 
+#include <QFont>
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
+
 #include <exception>
 #include <iostream>
 
@@ -14,7 +19,32 @@ std::function<void(const std::string&)>& hook() {
 
 CorvanaApplication::CorvanaApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName("CorvanaCentral");
-    setApplicationDisplayName("Corvana Central");
+    // No display name: the window system would add it to every window's title, which already names the
+    // program where it should.
+    setWindowIcon(iconePrograma());
+}
+
+QIcon CorvanaApplication::iconePrograma() {
+    // The program's mark: a white "C" on the company's blue, drawn in the sizes the desktop asks for.
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64, 128}) {
+        QPixmap pix(size, size);
+        pix.fill(Qt::transparent);
+        QPainter p(&pix);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0x1f, 0x4e, 0x9a));
+        p.drawRoundedRect(QRectF(0, 0, size, size), size / 6.0, size / 6.0);
+        QFont f("Sans");
+        f.setBold(true);
+        f.setPixelSize(size * 3 / 4);
+        p.setFont(f);
+        p.setPen(Qt::white);
+        p.drawText(QRect(0, 0, size, size), Qt::AlignCenter, "C");
+        p.end();
+        icon.addPixmap(pix);
+    }
+    return icon;
 }
 
 bool CorvanaApplication::notify(QObject* receiver, QEvent* event) {

@@ -15,6 +15,8 @@ public:
 
     // Installed by the main window; without one the error is written to stderr.
     static void setErrorHook(std::function<void(const std::string&)> hook);
+    // The program's icon, on every window.
+    static QIcon iconePrograma();
     static void reportError(const std::string& message);
 };
 

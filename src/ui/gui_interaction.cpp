@@ -1,5 +1,7 @@
 #include "ui/gui_interaction.h"
 
+#include "ui/TfrmLogErros.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QEventLoop>
@@ -13,6 +15,12 @@
 
 namespace ui {
 
+GuiInteraction::GuiInteraction(QWidget* parent) : parent_(parent) {
+    abreNoDesktop = [](const std::string& path) {
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(qs(path)).absoluteFilePath()));
+    };
+}
+
 void GuiInteraction::message(app::MessageKind kind, const std::string& title, const std::string& text) {
     QMessageBox box(parent_);
     box.setText(qs(text));
@@ -23,7 +31,7 @@ void GuiInteraction::message(app::MessageKind kind, const std::string& title, co
     case app::MessageKind::Plain: box.setIcon(QMessageBox::NoIcon); break;
     }
     // A plain message carries no title of its own.
-    box.setWindowTitle(kind == app::MessageKind::Plain ? QApplication::applicationDisplayName() : qs(title));
+    box.setWindowTitle(kind == app::MessageKind::Plain ? QString("Corvana Central") : qs(title));
     box.setStandardButtons(QMessageBox::Ok);
     QApplication::restoreOverrideCursor();
     box.exec();
@@ -96,7 +104,13 @@ void GuiInteraction::pause(int milliseconds) {
 }
 
 void GuiInteraction::openTextFile(const std::string& path) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(qs(path)).absoluteFilePath()));
+    if (abreNoDesktop && abreNoDesktop(path)) return;
+    // No program of the desktop took it: the program shows it (open beside the windows, not modal).
+    auto* w = new TfrmLogErros(qs(path), parent_ ? parent_->window() : nullptr);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->setModal(false);
+    w->show();
+    w->raise();
 }
 
 void GuiInteraction::openFolder(const std::string& path) {

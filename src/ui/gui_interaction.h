@@ -8,11 +8,14 @@
 #include <QProgressBar>
 #include <QWidget>
 
+#include <functional>
+#include <string>
+
 namespace ui {
 
 class GuiInteraction : public app::Interaction {
 public:
-    explicit GuiInteraction(QWidget* parent = nullptr) : parent_(parent) {}
+    explicit GuiInteraction(QWidget* parent = nullptr);
 
     void setParent(QWidget* w) { parent_ = w; }
     void setStatusLabel(QLabel* l) { status_ = l; }
@@ -29,6 +32,10 @@ public:
     void pause(int milliseconds) override;
     void openTextFile(const std::string& path) override;
     void openFolder(const std::string& path) override;
+
+    // Opens a file with the desktop's program; false when none could be started (tests replace it). A
+    // text file the desktop cannot open is shown in a window of the program.
+    std::function<bool(const std::string&)> abreNoDesktop;
 
 private:
     QPointer<QWidget> parent_;

@@ -397,7 +397,7 @@ TEST_F(InitialUpdate, PreflightProblemsLeaveTheErrorLogAndNothingElse) {
     EXPECT_EQ(r.logErros, logFile());
     ASSERT_EQ(rec.messages.size(), 1u) << rec.texts();
     EXPECT_EQ(rec.messages[0].kind, app::MessageKind::Plain);
-    EXPECT_EQ(rec.messages[0].text, "Remessa inicial não gerada. Verifique a seguir os erros encontrados.");
+    EXPECT_EQ(rec.messages[0].text, "Remessa inicial não gerada. Verifique a seguir os erros encontrados.\nArquivo: " + logFile());
     EXPECT_EQ(rec.openedFiles, std::vector<std::string>{logFile()});
     // Every check ran to the end: findings of the first checks and of those after the kit check.
     const std::string log = testsupport::readFile(logFile());

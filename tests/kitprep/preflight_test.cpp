@@ -70,7 +70,7 @@ TEST(Preflight, ProblemsAreWrittenInUtf8WithCrLfAndShown) {
               "Erro: A tabela de preço Tabela Padrão tem produtos com preço zero\r\n");
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].kind, app::MessageKind::Plain);
-    EXPECT_EQ(ui.messages[0].text, "Remessa inicial não gerada. Verifique a seguir os erros encontrados.");
+    EXPECT_EQ(ui.messages[0].text, "Remessa inicial não gerada. Verifique a seguir os erros encontrados.\nArquivo: " + log);
     EXPECT_EQ(ui.openedFiles, std::vector<std::string>{log});
 }
 
@@ -83,7 +83,7 @@ TEST(Preflight, TheDailyPackageWritesTheMainWindowsLog) {
 
     EXPECT_FALSE(concludePreflight(pf, kOrigemDiaria, log, ui));
     EXPECT_EQ(testsupport::readFile(log), "Código Pessoa : 7 Erro: Sem CFOP.\r\n");
-    EXPECT_EQ(ui.texts(), "Remessa diária não gerada. Verifique a seguir os erros encontrados.\n");
+    EXPECT_EQ(ui.texts(), "Remessa diária não gerada. Verifique a seguir os erros encontrados.\nArquivo: " + log + "\n");
 }
 
 } // namespace

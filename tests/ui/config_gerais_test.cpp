@@ -126,8 +126,11 @@ TEST_F(ConfigGerais, RejectedTimeKeepsTheWindowAndBlockingTextIsCut) {
     substitui(controle<QLineEdit>(w, "HR_FINAL_TRABALHO"), "2561");
     w->fechar();
     processa();
-    ASSERT_EQ(erros.size(), 1u);
-    EXPECT_EQ(erros[0], "'25:61' não é um horário válido");
+    // The field's own message, as a warning without the error window.
+    EXPECT_TRUE(erros.empty());
+    ASSERT_FALSE(rec.messages.empty());
+    EXPECT_EQ(rec.messages.back().text, "'25:61' não é um horário válido");
+    EXPECT_EQ(rec.messages.back().kind, app::MessageKind::Warning);
     EXPECT_EQ(janela(), w);
     EXPECT_EQ(w->parametro().state(), forms::DataState::Edit);
 

@@ -663,13 +663,17 @@ TEST_F(Faixas, FullConsistencyCheck) {
     EXPECT_EQ(r->Memo1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     EXPECT_EQ(r->Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     const std::string p =
-        "Encontrada inconsistência de numeração da empresa Águia D'Oeste, Modelo 01   , Série 1, "
+        "Encontrada inconsistência de numeração da empresa Águia D'Oeste, Modelo 01, Série 1, "
         "faixa de numeração ";
     EXPECT_EQ(r->Memo1->toPlainText().toStdString(),
               p + "1 a 500 .Não encontrada a viagem correspondente.\n" + p +
                   "501 a 1000 .Kit não finalizado com numeração finalizada.\n" + p +
                   "1001 a 1600 .Kit finalizado com numeração não finalizada\n" + p +
                   "1501 a 2000 conflitando com 1001 a 1600.");
+    // The window opens wide enough for its lines (the frame allowing).
+    const int linha = r->Memo1->fontMetrics().horizontalAdvance(
+        r->Memo1->toPlainText().split('\n').first());
+    EXPECT_GE(r->Memo1->viewport()->width(), std::min(linha, main->mdiArea()->viewport()->width() - 120));
     EXPECT_EQ(r->bttFechar->text().toStdString(), "&Fechar");
     r->bttFechar->click();
     processa();

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -78,12 +79,14 @@ TEST_F(Shell, EachLoginFailureAndTheFourthEndsTheProgram) {
         s->senha()->setText(QString::fromStdString(a.password));
         s->entrar();
         ++n;
-        ASSERT_EQ(rec.messages.size(), static_cast<size_t>(n));
-        EXPECT_EQ(rec.messages.back().text, a.message);
-        EXPECT_EQ(rec.messages.back().title, "Aviso do Sistema");
-        EXPECT_EQ(rec.messages.back().kind, app::MessageKind::Warning);
+        // The fourth refusal is followed by why the program ends.
+        ASSERT_EQ(rec.messages.size(), static_cast<size_t>(n == 4 ? 5 : n));
+        EXPECT_EQ(rec.messages[n - 1].text, a.message);
+        EXPECT_EQ(rec.messages[n - 1].title, "Aviso do Sistema");
+        EXPECT_EQ(rec.messages[n - 1].kind, app::MessageKind::Warning);
         EXPECT_EQ(s->terminated(), n == 4) << "after attempt " << n;
     }
+    EXPECT_EQ(rec.messages.back().text, "Número máximo de tentativas excedido. O sistema será encerrado.");
     EXPECT_FALSE(s->loggedIn());
 }
 
@@ -243,13 +246,31 @@ TEST_F(Shell, MainWindowShowsCompanyLogoAndControlPanel) {
     EXPECT_EQ(menus, (QStringList{"&Arquivo", "Tabelas", "Atualização", "Relatórios", "A&juda"}));
     EXPECT_FALSE(w.recordButton("bttIncluir")->isVisible());
 
-    // The about window is single-instance and hides the control panel.
+    // The about window is a fixed dialog that Esc closes; the control panel stays.
+    bool sobre = false;
+    w.runModal = [&](QDialog& d) {
+        ASSERT_NE(qobject_cast<ui::TfrmSobre*>(&d), nullptr);
+        sobre = true;
+        d.show();
+        EXPECT_EQ(d.minimumSize(), d.maximumSize());
+        EXPECT_TRUE(d.windowFlags() & Qt::WindowCloseButtonHint);
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(&d, &esc);
+        EXPECT_FALSE(d.isVisible());
+    };
     w.abreSobre();
-    w.abreSobre();
-    EXPECT_EQ(w.mdiArea()->subWindowList().size(), 1);
-    EXPECT_FALSE(w.painelControle()->isVisible());
-    EXPECT_TRUE(w.VerificaFormAtivo("TfrmSobre", "FRMSOBRE"));
+    EXPECT_TRUE(sobre);
+    EXPECT_EQ(w.mdiArea()->subWindowList().size(), 0);
+    EXPECT_TRUE(w.painelControle()->isVisible());
     EXPECT_FALSE(w.VerificaFormAtivo("TfrmRelViagem", "frmRelViagem"));
+
+    // Esc on the main window asks "Sair do Sistema".
+    rec.answers = {app::Answer::No};
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&w, &esc);
+    ASSERT_FALSE(rec.questions.empty());
+    EXPECT_EQ(rec.questions.back(), "Sair do Sistema");
+    EXPECT_TRUE(w.isVisible());
 
     // "Sair do Sistema": No keeps the window, Yes closes it.
     rec.answers = {app::Answer::No};
