@@ -28,12 +28,7 @@ protected:
         startFtp();
         uploadInitial(package);
         ASSERT_EQ(kitsim({"receive", "--start", inDays(-2) + " 07:00:00"}), 0) << err;
-        app::IniFile ini(demo.settingsFile());
-        ini.write("Database", "hostftp", ftp->host());
-        ini.write("Database", "usuarioftp", ftp->user());
-        ini.write("Database", "senhaftp", ftp->password());
-        ini.write("Database", "pastaftp", "Vendedores");
-        ini.save();
+        ftp->configure(demo.settingsFile());
     }
     testsupport::ProcessResult corvana(const std::vector<std::string>& args) {
         std::vector<std::string> argv = {CORVANA_EXE, "--ini", demo.settingsFile(), "--usuario", "admin"};

@@ -1,7 +1,6 @@
 // The initial update from the command line on a copy of the demo installation with a real FTP server:
 // progress on stdout, messages on stderr, the exit status, and the list of free ranges.
 
-#include "app/ini_file.h"
 #include "cli/cli.h"
 #include "support/demo_env.h"
 #include "support/ftp_server.h"
@@ -21,12 +20,7 @@ class PrepareKit : public ::testing::Test {
 protected:
     void SetUp() override {
         fs::create_directories(ftp.path("Vendedores"));
-        app::IniFile ini(demo.settingsFile());
-        ini.write("Database", "hostftp", ftp.host());
-        ini.write("Database", "usuarioftp", ftp.user());
-        ini.write("Database", "senhaftp", ftp.password());
-        ini.write("Database", "pastaftp", "Vendedores");
-        ini.save();
+        ftp.configure(demo.settingsFile());
         setenv("CORVANA_USUARIO", "admin", 1);
         setenv("CORVANA_SENHA", "corvana", 1);
     }

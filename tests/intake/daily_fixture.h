@@ -6,7 +6,6 @@
 #include "../kitsim/fixture.h"
 
 #include "app/central.h"
-#include "app/ini_file.h"
 #include "intake/daily_update.h"
 #include "support/process.h"
 
@@ -26,12 +25,7 @@ class DailyUpdate : public KitFixture {
 protected:
     void SetUp() override {
         uploadPrepared();
-        app::IniFile ini(demo.settingsFile());
-        ini.write("Database", "hostftp", ftp->host());
-        ini.write("Database", "usuarioftp", ftp->user());
-        ini.write("Database", "senhaftp", ftp->password());
-        ini.write("Database", "pastaftp", "Vendedores");
-        ini.save();
+        ftp->configure(demo.settingsFile());
         central = std::make_unique<app::Central>(ui, demo.settingsFile(), '/');
         ASSERT_TRUE(central->ConectaBanco());
         ASSERT_TRUE(central->Pc_ConectaBanco());

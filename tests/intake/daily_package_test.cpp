@@ -5,7 +5,6 @@
 
 #include "intake/daily_package.h"
 
-#include "app/ini_file.h"
 #include "fixture.h"
 #include "intake/daily_package_copies.h"
 #include "kitprep/price_table.h"
@@ -185,12 +184,7 @@ protected:
         central.reset();
         ftp = std::make_unique<FtpServer>(o);
         fs::create_directories(ftp->path("Vendedores/Kit7/AtualizacaoCentral"));
-        app::IniFile ini(demo.settingsFile());
-        ini.write("Database", "hostftp", ftp->host());
-        ini.write("Database", "usuarioftp", ftp->user());
-        ini.write("Database", "senhaftp", ftp->password());
-        ini.write("Database", "pastaftp", "Vendedores");
-        ini.save();
+        ftp->configure(demo.settingsFile());
         central = std::make_unique<app::Central>(rec, demo.settingsFile(), '/');
         ASSERT_TRUE(central->ConectaBanco());
         ASSERT_TRUE(central->Pc_ConectaBanco());
@@ -452,12 +446,7 @@ TEST_F(DailyPackageToTheKit, TheKitTakesInTheRegionThePricesTheReceivablesTheMai
               "insert into SIS_COMUNICACAO (ID_COMUNICACAO, DT_COMUNICACAO, HO_COMUNICACAO, ID_REMETENTE,"
               " ID_DESTINATARIO, DS_ASSUNTO, DS_COMUNICACAO) values (900, '2026-03-03', '08:00:00', 1, 2,"
               " 'Nova tabela de preços', 'Confira os preços novos.');\n");
-    app::IniFile ini(demo.settingsFile());
-    ini.write("Database", "hostftp", ftp->host());
-    ini.write("Database", "usuarioftp", ftp->user());
-    ini.write("Database", "senhaftp", ftp->password());
-    ini.write("Database", "pastaftp", "Vendedores");
-    ini.save();
+    ftp->configure(demo.settingsFile());
     testsupport::RecordingInteraction ui;
     app::Central central(ui, demo.settingsFile(), '/');
     ASSERT_TRUE(central.ConectaBanco());

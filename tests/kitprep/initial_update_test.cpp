@@ -4,7 +4,6 @@
 
 #include "kitprep/initial_update.h"
 
-#include "app/ini_file.h"
 #include "fixture.h"
 #include "support/demo_env.h"
 #include "support/ftp_server.h"
@@ -46,12 +45,7 @@ protected:
         ftp.reset();
         ftp = std::make_unique<FtpServer>(o);
         fs::create_directories(ftp->path("Vendedores"));
-        app::IniFile ini(demo.settingsFile());
-        ini.write("Database", "hostftp", ftp->host());
-        ini.write("Database", "usuarioftp", ftp->user());
-        ini.write("Database", "senhaftp", ftp->password());
-        ini.write("Database", "pastaftp", "Vendedores");
-        ini.save();
+        ftp->configure(demo.settingsFile());
         central = std::make_unique<app::Central>(rec, demo.settingsFile(), '/');
         ASSERT_TRUE(central->ConectaBanco());
         ASSERT_TRUE(central->Pc_ConectaBanco());

@@ -1,6 +1,5 @@
 #include "fixture.h"
 
-#include "app/ini_file.h"
 #include "app/interaction.h"
 #include "data/transfer_db.h"
 #include "erp/demo_data.h"
@@ -178,12 +177,7 @@ void KitFixture::startFtp() {
     ftp = std::make_unique<testsupport::FtpServer>();
     fs::create_directories(ftp->path("Vendedores"));
     settingsFile = work.file("CorvanaCentral.INI");
-    app::IniFile ini(settingsFile);
-    ini.write("Database", "hostftp", ftp->host());
-    ini.write("Database", "usuarioftp", ftp->user());
-    ini.write("Database", "senhaftp", ftp->password());
-    ini.write("Database", "pastaftp", "Vendedores");
-    ini.save();
+    ftp->configure(settingsFile);
 }
 
 void KitFixture::uploadInitial(const std::string& package) {

@@ -1,5 +1,7 @@
 #include "support/ftp_server.h"
 
+#include "app/ini_file.h"
+
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -189,6 +191,15 @@ void FtpServer::clearCommands() {
     std::error_code ec;
     const auto size = std::filesystem::file_size(log_, ec);
     logOffset_ = ec ? 0 : static_cast<long>(size);
+}
+
+void FtpServer::configure(const std::string& settingsFile, const std::string& baseFolder) const {
+    app::IniFile ini(settingsFile);
+    ini.write("Database", "hostftp", host());
+    ini.write("Database", "usuarioftp", user());
+    ini.write("Database", "senhaftp", password());
+    ini.write("Database", "pastaftp", baseFolder);
+    ini.save();
 }
 
 } // namespace testsupport

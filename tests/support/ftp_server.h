@@ -54,6 +54,9 @@ public:
     std::vector<std::string> commands() const;
     void clearCommands();
 
+    // Points a settings file's FTP keys (section Database) at this server, with `baseFolder` as "pastaftp".
+    void configure(const std::string& settingsFile, const std::string& baseFolder = "Vendedores") const;
+
 private:
     void start(int port);
 

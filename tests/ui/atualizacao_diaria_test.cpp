@@ -3,7 +3,6 @@
 
 #include "ui/TfrmAtualizacaoDiaria.h"
 
-#include "app/ini_file.h"
 #include "forms_fixture.h"
 #include "support/ftp_server.h"
 
@@ -33,12 +32,7 @@ protected:
         FormsFixture::SetUp();
         for (const char* f : {"RemessaCentral", "AtualizacaoCentral", "RemessaVendedor", "AtualizacaoVendedor"})
             std::filesystem::create_directories(ftp.path(std::string("Vendedores/Kit3/") + f));
-        app::IniFile ini(demo.settingsFile());
-        ini.write("Database", "hostftp", ftp.host());
-        ini.write("Database", "usuarioftp", ftp.user());
-        ini.write("Database", "senhaftp", ftp.password());
-        ini.write("Database", "pastaftp", "Vendedores");
-        ini.save();
+        ftp.configure(demo.settingsFile());
         // Two open trips and a closed one.
         this->demo.exec("insert into mov_atualiza_kit (id_atualiza_kit, no_kit, id_vendedor, id_regiao_venda, "
                         "id_empresa, id_situacao, dh_atualiza_inicial) values (1, 4, " +

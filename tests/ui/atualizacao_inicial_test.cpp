@@ -3,7 +3,6 @@
 
 #include "ui/TfrmAtualizacaoInicial.h"
 
-#include "app/ini_file.h"
 #include "forms_fixture.h"
 #include "kitprep/initial_update_lists.h"
 #include "support/ftp_server.h"
@@ -62,12 +61,7 @@ class AtualizacaoInicialTela : public ::testing::Test {
 protected:
     void SetUp() override {
         fs::create_directories(ftp.path("Vendedores"));
-        app::IniFile ini(demo.settingsFile());
-        ini.write("Database", "hostftp", ftp.host());
-        ini.write("Database", "usuarioftp", ftp.user());
-        ini.write("Database", "senhaftp", ftp.password());
-        ini.write("Database", "pastaftp", "Vendedores");
-        ini.save();
+        ftp.configure(demo.settingsFile());
         central = std::make_unique<app::Central>(rec, demo.settingsFile(), '/');
         auto& s = central->session();
         s.grupousuario = demo::kAdminGroup;
