@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <thread>
+
 extern char** environ;
 #endif
 
@@ -28,7 +30,14 @@ Process::~Process() {
 #ifdef _WIN32
     if (impl_ && impl_->process) CloseHandle(impl_->process);
 #else
-    // Reaped by nobody now; the program goes on and the system collects it when this one ends.
+    // A program still running goes on; a thread collects it when it ends, so that it leaves no zombie.
+    if (impl_ && impl_->started && !impl_->ended) {
+        const pid_t pid = impl_->pid;
+        std::thread([pid] {
+            int status = 0;
+            waitpid(pid, &status, 0);
+        }).detach();
+    }
 #endif
 }
 Process::Process(Process&&) noexcept = default;
