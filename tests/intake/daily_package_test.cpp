@@ -328,8 +328,8 @@ TEST_F(DailyPackage, PreFlightFindingsAreLoggedInTheOrderOfTheChecksAndNothingIs
 
     EXPECT_EQ(run(), DesfechoPacoteDiario::ErrosPreFlight);
 
-    EXPECT_EQ(messages(), "Remessa diária não gerada. Verifique a seguir os erros encontrados.\n");
     const std::string log = logDir.file("LogErros.txt");
+    EXPECT_EQ(messages(), "Remessa diária não gerada. Verifique a seguir os erros encontrados.\nArquivo: " + log + "\n");
     EXPECT_EQ(rec.openedFiles, Lines{log});
     Lines lines;
     std::istringstream in(testsupport::readFile(log));
