@@ -1,5 +1,6 @@
 #include "app/ini_file.h"
 #include "erp/erp.h"
+#include "read_only_file.h"
 #include "support/demo_env.h"
 #include "ui/TfrmErroSistema.h"
 #include "ui/TfrmLocalIni.h"
@@ -230,6 +231,67 @@ TEST_F(Shell, LocatorWindowRefusesEmptyAndMissingChoices) {
     writeFile(demo.dadosDir() + "OUTRO BANCO.ini", "[Database]\r\n");
     w.confirmar();
     EXPECT_EQ(w.result().value_or(""), demo.dadosDir() + "OUTRO BANCO.ini");
+}
+
+// The main window connects on creation: a database settings file that is not named or not found is asked
+// for first, in the locator window, or the connect fails before the user can say where the database is.
+TEST_F(Shell, LocatorComesBeforeTheFirstConnectWhenTheDatabaseIsNotFound) {
+    // The locator derives the settings file from the chosen database: CORVANA.FDB gives CORVANA.ini.
+    const std::string escolhido = demo.dadosDir() + "CORVANA.ini";
+    std::filesystem::copy_file(demo.databaseSettingsFile(), escolhido);
+    struct Caso {
+        const char* nome;
+        std::string nomearquivo;
+        bool escolhe;        // what the user does in the locator window, when it appears
+        bool settingsLocked; // the settings file cannot be written back
+        bool locatorShown, continues;
+    };
+    const Caso casos[] = {
+        {"named and found", demo.databaseSettingsFile(), true, false, false, true},
+        {"not named", "", true, false, true, true},
+        {"named but missing", demo.dadosDir() + "SUMIU.INI", true, false, true, true},
+        {"not named, cancelled", "", false, false, true, false},
+        {"not named, settings read-only", "", true, true, true, true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        app::IniFile ini(demo.settingsFile());
+        ini.write("IniServidor", "nomearquivo", c.nomearquivo);
+        ini.save();
+        std::unique_ptr<formstest::ReadOnlyFile> trava;
+        if (c.settingsLocked) {
+            trava = std::make_unique<formstest::ReadOnlyFile>(demo.settingsFile());
+            if (!trava->locked()) continue; // this system cannot make a file unwritable
+        }
+        RecordingInteraction r;
+        app::Central c2(r, demo.settingsFile(), '/');
+        bool shown = false;
+        const bool continua = ui::localizaArquivoBanco(c2, r, demo.root(), [&](QDialog& d) {
+            auto* l = dynamic_cast<ui::TfrmLocalIni*>(&d);
+            ASSERT_NE(l, nullptr);
+            shown = true;
+            EXPECT_EQ(l->windowTitle(), "Conexão com o Banco de Dados");
+            if (!c.escolhe) return l->cancelar();
+            l->setChosenFile(demo.centralDatabase());
+            l->confirmar();
+        });
+        EXPECT_EQ(shown, c.locatorShown);
+        ASSERT_EQ(continua, c.continues);
+        if (!continua) {
+            EXPECT_EQ(c2.session().erroconexao, 10);
+            EXPECT_TRUE(r.messages.empty()) << r.texts();
+            continue;
+        }
+        // The main window's connects run on the chosen file, also when it could not be written back.
+        ui::TfrmMenuPrincipal w(c2, r);
+        EXPECT_TRUE(w.FormCreate()) << r.texts();
+        const std::string esperado = c.locatorShown ? escolhido : c.nomearquivo;
+        EXPECT_EQ(c2.settings().nomearquivo, esperado);
+        trava.reset();
+        EXPECT_EQ(app::IniFile(demo.settingsFile()).read("IniServidor", "nomearquivo"),
+                  c.settingsLocked ? c.nomearquivo : esperado);
+        EXPECT_EQ(r.messages.size(), c.settingsLocked ? 1u : 0u) << r.texts();
+    }
 }
 
 TEST_F(Shell, MainWindowShowsCompanyLogoAndControlPanel) {
