@@ -415,7 +415,7 @@ TEST_F(Shell, ErrorHookTranslatesCapturesAndCleansUp) {
     EXPECT_EQ(details, "lock conflict on no wait transaction\n-deadlock");
     EXPECT_TRUE(pictureExisted);
     EXPECT_FALSE(sentAfterClose);
-    EXPECT_FALSE(std::filesystem::exists(w.jpggerado)); // deleted when the window closed
+    EXPECT_TRUE(std::filesystem::exists(w.jpggerado)); // the mail program may still read it
     ASSERT_EQ(sent.size(), 4u);
     EXPECT_EQ(sent[0], "suporte@corvana.com.br");
     EXPECT_EQ(sent[1], "Corvana Empresa - Solicitação de Suporte Técnico");
@@ -428,4 +428,72 @@ TEST_F(Shell, ErrorHookTranslatesCapturesAndCleansUp) {
     shown.clear();
     w.ErroSistema("Dataset open");
     EXPECT_TRUE(shown.empty());
+}
+
+// No mail program: what was typed stays for the next attempt, the request and the picture can be saved
+// into a folder, and the picture stays until the program ends.
+TEST_F(Shell, SupportRequestWithoutAMailProgramIsKeptAndCanBeSaved) {
+    auto w = std::make_unique<ui::TfrmMenuPrincipal>(central, rec);
+    ASSERT_TRUE(w->FormCreate());
+    TempDir destino;
+    std::vector<std::string> corpos;
+    w->mailer = [&](const std::string&, const std::string&, const std::string& body,
+                    const std::vector<std::string>&) {
+        corpos.push_back(body);
+        return false;
+    };
+    std::optional<std::string> pasta;
+    w->escolhePasta = [&] { return pasta; };
+    std::vector<std::vector<std::string>> mostrados; // the entries as each request window opened
+    bool salvarAntes = true, salvarDepois = false;
+    std::string comentarioGuardado;
+    w->runModal = [&](QDialog& d) {
+        if (auto* e = dynamic_cast<ui::TfrmErroSistema*>(&d)) {
+            salvarAntes = e->bttSalvarRelatorio()->isVisibleTo(e);
+            e->enviarEmail();
+            salvarDepois = e->bttSalvarRelatorio()->isVisibleTo(e);
+            comentarioGuardado = e->comentario(1);
+            e->enviarEmail();
+            e->salvarRelatorio(); // cancelled in the folder dialog: nothing is written
+            pasta = destino.path();
+            e->salvarRelatorio();
+            e->fechar();
+        } else if (auto* c = dynamic_cast<ui::TfrmComentarioUsuario*>(&d)) {
+            std::vector<std::string> t;
+            for (int i = 0; i < 3; ++i)
+                t.push_back(c->text(i));
+            mostrados.push_back(t);
+            if (mostrados.size() == 1)
+                for (int i = 0; i < 3; ++i)
+                    c->comment(i)->setPlainText(QString("passo %1 - Ávila").arg(i + 1));
+            c->enviar();
+        }
+    };
+    w->ErroSistema("Unexpected end of command - line 1, column 8");
+    const std::string foto = w->jpggerado;
+
+    EXPECT_FALSE(salvarAntes);
+    EXPECT_TRUE(salvarDepois);
+    EXPECT_EQ(comentarioGuardado, "passo 2 - Ávila");
+    ASSERT_EQ(mostrados.size(), 2u);
+    EXPECT_EQ(mostrados[0], (std::vector<std::string>{"", "", ""}));
+    EXPECT_EQ(mostrados[1],
+              (std::vector<std::string>{"passo 1 - Ávila", "passo 2 - Ávila", "passo 3 - Ávila"}));
+    ASSERT_EQ(corpos.size(), 2u);
+    EXPECT_EQ(corpos[0], corpos[1]);
+    EXPECT_NE(rec.texts().find("Erro tentando mandar E-Mail..."), std::string::npos) << rec.texts();
+
+    const std::string nome = std::filesystem::path(foto).stem().string();
+    const std::string texto = readFile(destino.file(nome + ".txt"));
+    EXPECT_NE(texto.find("Local onde ocorreu o problema: \r\n                passo 1 - Ávila"),
+              std::string::npos);
+    EXPECT_NE(texto.find("Detalhes Técnicos: \r\n                Unexpected end of command"),
+              std::string::npos);
+    EXPECT_EQ(readFile(destino.file(nome + ".jpg")), readFile(foto));
+    EXPECT_NE(rec.texts().find("Relatório salvo em:\n" + destino.file(nome + ".txt")), std::string::npos);
+
+    // The error window has closed; the picture goes when the program ends.
+    EXPECT_TRUE(std::filesystem::exists(foto));
+    w.reset();
+    EXPECT_FALSE(std::filesystem::exists(foto));
 }
