@@ -1,5 +1,5 @@
-// Corvana Central: the main window is created first (connections), then the start window logs the user
-// in, then the frame runs.
+// Corvana Central: the database is located when the settings do not name one, the main window is created
+// (connections), then the start window logs the user in, then the frame runs.
 #include "maint/update_check.h"
 #include "platform/platform.h"
 #include "ui/TfrmAtualizacaoDiaria.h"
@@ -24,6 +24,9 @@ int main(int argc, char** argv) {
 
     ui::GuiInteraction gui;
     app::Central central(gui, settings, platform::separator());
+
+    // A database settings file that is not named, or not found, is asked for before anything connects.
+    if (!ui::localizaArquivoBanco(central, gui, platform::executableFolder())) return 0;
 
     ui::TfrmMenuPrincipal main(central, gui);
     gui.setParent(&main);

@@ -30,6 +30,24 @@ Central::~Central() {
     centralTx_.reset();
 }
 
+Settings Central::settings() const {
+    Settings s = Settings::read(settingsFile_);
+    if (!arquivoBancoEscolhido_.empty()) s.nomearquivo = arquivoBancoEscolhido_;
+    return s;
+}
+
+bool Central::arquivoBancoEncontrado() const {
+    const std::string f = settings().nomearquivo;
+    return !f.empty() && platform::fileExists(f);
+}
+
+void Central::escolheArquivoBanco(const std::string& dbSettingsFile) {
+    arquivoBancoEscolhido_ = dbSettingsFile;
+    IniFile ini(settingsFile_);
+    ini.write("IniServidor", "nomearquivo", dbSettingsFile);
+    gravaConfiguracoes(ini);
+}
+
 db::ConnectParams Central::paramsFor(const std::string& database) const {
     db::ConnectParams p;
     p.database = database;

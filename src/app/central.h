@@ -25,7 +25,9 @@ public:
     Interaction& ui() const { return ui_; }
     const std::string& settingsFile() const { return settingsFile_; }
     char separator() const { return sep_; }
-    Settings settings() const { return Settings::read(settingsFile_); }
+    // The settings file as read now; the database settings file chosen in the locator window for this run
+    // stands for "nomearquivo" even when it could not be written back.
+    Settings settings() const;
     Session& session() { return session_; }
     const Session& session() const { return session_; }
 
@@ -40,6 +42,11 @@ public:
     // Start connect of the start window, with the database settings file to use. Writes it back to the
     // settings file as "nomearquivo" after a successful connection.
     bool conectaInicio(const std::string& dbSettingsFile);
+    // The database settings file named by the settings file exists (the connects can read it).
+    bool arquivoBancoEncontrado() const;
+    // The database settings file chosen in the locator window: used for this run and written back as
+    // "nomearquivo" (a settings file that cannot be written is a warning).
+    void escolheArquivoBanco(const std::string& dbSettingsFile);
     // Writes back the settings file (window positions, the chosen database settings file). Writing is
     // secondary: a file that cannot be written (a read-only program folder, a locked file) is said once
     // per run as a warning, and the program goes on. False when it was not written.
@@ -63,6 +70,7 @@ private:
     char sep_;
     Session session_;
     bool avisouGravacao_ = false;
+    std::string arquivoBancoEscolhido_;
     db::Connection central_;
     db::Connection template_;
     std::unique_ptr<db::Transaction> centralTx_;

@@ -34,4 +34,30 @@ std::string screenEntry(const ScreenGeometry& g, bool withState) {
     return s;
 }
 
+std::map<std::string, int> parseColumnWidths(const std::string& text) {
+    std::map<std::string, int> widths;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        auto comma = text.find(',', pos);
+        if (comma == std::string::npos) comma = text.size();
+        const std::string item = text.substr(pos, comma - pos);
+        pos = comma + 1;
+        const auto eq = item.find('=');
+        if (eq == std::string::npos || eq == 0) continue;
+        const std::string value = item.substr(eq + 1);
+        int n = 0;
+        const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
+        if (value.empty() || ec != std::errc() || end != value.data() + value.size() || n <= 0) continue;
+        widths[item.substr(0, eq)] = n;
+    }
+    return widths;
+}
+
+std::string columnWidthsEntry(const std::map<std::string, int>& widths) {
+    std::string s;
+    for (const auto& [field, width] : widths)
+        s += (s.empty() ? "" : ",") + field + "=" + std::to_string(width);
+    return s;
+}
+
 } // namespace forms

@@ -1,5 +1,8 @@
 #include "forms/support_report.h"
 
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
 #include <vector>
 
 namespace forms {
@@ -49,6 +52,33 @@ std::string supportBody(const SupportReport& r) {
     std::string body;
     for (std::size_t i = 0; i < lines.size(); ++i) body += (i ? "\r\n" : "") + lines[i];
     return body;
+}
+
+std::vector<std::string> saveSupportReport(const std::string& folder, const std::string& body,
+                                           const std::string& picturePath) {
+    namespace fs = std::filesystem;
+    const fs::path dir(folder);
+    const fs::path picture(picturePath);
+    const bool withPicture = !picturePath.empty() && fs::is_regular_file(picture);
+    const fs::path text =
+        dir / ((withPicture ? picture.stem().string() : std::string("CorvanaEmpresa")) + ".txt");
+    std::vector<std::string> written;
+    {
+        std::ofstream out(text, std::ios::binary | std::ios::trunc);
+        out << body << "\r\n";
+        out.close();
+        if (!out) throw std::runtime_error("Não foi possível gravar " + text.string());
+    }
+    written.push_back(text.string());
+    if (withPicture) {
+        const fs::path copy = dir / picture.filename();
+        std::error_code ec;
+        if (!(fs::exists(copy, ec) && fs::equivalent(copy, picture, ec)))
+            fs::copy_file(picture, copy, fs::copy_options::overwrite_existing, ec);
+        if (ec) throw std::runtime_error("Não foi possível gravar " + copy.string() + ": " + ec.message());
+        written.push_back(copy.string());
+    }
+    return written;
 }
 
 void loadCompany(db::Transaction& tx, SupportReport& r) {

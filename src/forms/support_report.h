@@ -4,6 +4,7 @@
 #include "db/db.h"
 
 #include <string>
+#include <vector>
 
 namespace forms {
 
@@ -22,6 +23,13 @@ inline constexpr const char* kSupportSubject = "Corvana Empresa - Solicitação 
 
 // Lines separated by CR LF.
 std::string supportBody(const SupportReport& r);
+
+// A support request kept on disk when the mail program cannot be started: the body as a text file named
+// after the screen picture ("CorvanaEmpresa<moment>.txt", or "CorvanaEmpresa.txt" without a picture) and
+// a copy of the picture, both in `folder`. Existing files of those names are replaced. Returns the files
+// written; throws std::runtime_error naming the file that could not be written.
+std::vector<std::string> saveSupportReport(const std::string& folder, const std::string& body,
+                                           const std::string& picturePath);
 
 // Reads the company fields of the parameter row into `r`.
 void loadCompany(db::Transaction& tx, SupportReport& r);

@@ -30,6 +30,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <tuple>
 
 namespace ui {
@@ -89,6 +90,31 @@ QLineEdit* somenteLeitura(const char* nome, QWidget* parent) {
     return e;
 }
 
+// The window's side of a run: the grids and their totals are brought up to date before any message, so
+// that a refusal is read beside the lists the run left; and the bar never goes back during a run, so it
+// shows how far the run got (the driver sets it to 0 again before the upload).
+class InteracaoAtualizacao : public InteracaoJanela {
+public:
+    InteracaoAtualizacao(app::Interaction& base, QLabel* texto, QProgressBar* barra, const bool& executando,
+                         std::function<void()> antesDaMensagem)
+        : InteracaoJanela(base, texto, barra), bar_(barra), executando_(executando),
+          antesDaMensagem_(std::move(antesDaMensagem)) {}
+
+    void message(app::MessageKind kind, const std::string& title, const std::string& text) override {
+        if (executando_ && antesDaMensagem_) antesDaMensagem_();
+        InteracaoJanela::message(kind, title, text);
+    }
+    void progressPosition(int position, int maximum) override {
+        if (executando_ && bar_ && maximum == bar_->maximum() && position < bar_->value()) return;
+        InteracaoJanela::progressPosition(position, maximum);
+    }
+
+private:
+    QPointer<QProgressBar> bar_;
+    const bool& executando_;
+    std::function<void()> antesDaMensagem_;
+};
+
 } // namespace
 
 // A range list as the grid shows it.
@@ -147,8 +173,8 @@ TfrmAtualizacaoInicial::TfrmAtualizacaoInicial(TfrmMenuPrincipal& main, const st
     setModal(true);
     montaTela();
 
-    interacao_ =
-        std::make_unique<InteracaoJanela>(main.interaction(), lblProgresso_, pbProgresso_);
+    interacao_ = std::make_unique<InteracaoAtualizacao>(main.interaction(), lblProgresso_, pbProgresso_,
+                                                        executando_, [this] { atualizaGrades(); });
     kitprep::AmbienteAtualizacaoInicial amb;
     amb.validarConfGerais = [&main] { return main.FcValidarConfGerais(); };
     amb.abrirJanelaFaixas = [&main] { main.comandoFaixasNumeracao(); };
@@ -502,8 +528,10 @@ void TfrmAtualizacaoInicial::gerar() {
     // unless the run names another one.
     const QPointer<QWidget> focado = focusWidget();
     bttGerar_->setEnabled(false);
+    pbProgresso_->setValue(0);
     const auto fim = [this, focado] {
         executando_ = false;
+        pbProgresso_->setValue(0); // the message of the run was read beside where it got
         bttGerar_->setEnabled(true);
         if (focado) focado->setFocus(Qt::OtherFocusReason);
         atualizaGrades();

@@ -1,7 +1,9 @@
 #include "ui/TfrmCadastroPadrao.h"
 
+#include "app/ini_file.h"
 #include "app/settings.h"
 #include "forms/rights.h"
+#include "forms/screen_settings.h"
 #include "forms/statement_text.h"
 #include "ui/TfrmClassePrincipal.h"
 #include "ui/gui_interaction.h"
@@ -45,13 +47,50 @@ TfrmCadastroPadrao::TfrmCadastroPadrao(TfrmClassePrincipal& principal, QWidget* 
     mapper_ = new DatasetMapper(this);
     model_ = new DatasetModel(this);
     model_->attach(DBGrid1);
-    // Columns as wide as their header and values (up to a third of the screen), each time the rows change.
-    connect(model_, &QAbstractItemModel::modelReset, this, [this] {
-        DBGrid1->resizeColumnsToContents();
-        const int maximo = std::max(200, screen() ? screen()->availableGeometry().width() / 3 : 400);
-        for (int c = 0; c < model_->columnCount(); ++c)
-            if (DBGrid1->columnWidth(c) > maximo) DBGrid1->setColumnWidth(c, maximo);
-    });
+    // Columns fitted each time the rows change.
+    connect(model_, &QAbstractItemModel::modelReset, this, &TfrmCadastroPadrao::dimensionaColunas);
+    connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this](int column, int, int newSize) { colunaRedimensionada(column, newSize); });
+}
+
+std::string TfrmCadastroPadrao::campoDaColuna(int column) const {
+    const int f = model_->fieldOfColumn(column);
+    return ds_ && f >= 0 && f < ds_->fieldCount() ? ds_->field(f).name : std::string();
+}
+
+void TfrmCadastroPadrao::dimensionaColunas() {
+    dimensionando_ = true;
+    // As wide as their header and values (up to a third of the screen), or as the user left them.
+    DBGrid1->resizeColumnsToContents();
+    const int maximo = std::max(200, screen() ? screen()->availableGeometry().width() / 3 : 400);
+    for (int c = 0; c < model_->columnCount(); ++c) {
+        const auto lembrada = largurasColunas_.find(campoDaColuna(c));
+        if (lembrada != largurasColunas_.end())
+            DBGrid1->setColumnWidth(c, lembrada->second);
+        else if (DBGrid1->columnWidth(c) > maximo)
+            DBGrid1->setColumnWidth(c, maximo);
+    }
+    dimensionando_ = false;
+}
+
+bool TfrmCadastroPadrao::eventFilter(QObject* watched, QEvent* event) {
+    // Only the widths the user drags (or double-clicks) on the header are remembered.
+    if (DBGrid1 && watched == DBGrid1->horizontalHeader()->viewport()) {
+        const QEvent::Type t = event->type();
+        if (t == QEvent::MouseButtonPress || t == QEvent::MouseButtonDblClick)
+            maoNoCabecalho_ = true;
+        else if (t == QEvent::MouseButtonRelease)
+            maoNoCabecalho_ = false;
+    }
+    return ChildWindow::eventFilter(watched, event);
+}
+
+void TfrmCadastroPadrao::colunaRedimensionada(int column, int newSize) {
+    if (dimensionando_ || !maoNoCabecalho_ || newSize <= 0) return;
+    const std::string campo = campoDaColuna(column);
+    if (campo.empty()) return;
+    largurasColunas_[campo] = newSize;
+    largurasAlteradas_ = true;
 }
 
 TfrmCadastroPadrao::~TfrmCadastroPadrao() {
@@ -115,6 +154,8 @@ void TfrmCadastroPadrao::FormShow() {
     PageControl->setTabVisible(1, false);
     try {
         LerConfigTela(0);
+        largurasColunas_ = forms::parseColumnWidths(
+            app::IniFile(principal().central().settingsFile()).read(ss(objectName()), forms::kColunas));
         if (primeiraVez) {
             const auto split = forms::splitDesignedStatement(ds_->sql(), sMostrarTodos == "S");
             SQLOriginal = split.designed;
@@ -243,6 +284,12 @@ void TfrmCadastroPadrao::FormClose() {
         return;
     }
     GravarConfigTela(paginaAtiva() == 1 ? 1 : 0);
+    if (largurasAlteradas_) {
+        app::IniFile ini(p.central().settingsFile());
+        ini.write(ss(objectName()), forms::kColunas, forms::columnWidthsEntry(largurasColunas_));
+        p.central().gravaConfiguracoes(ini);
+        largurasAlteradas_ = false;
+    }
     if (!outraJanelaAberta(false)) {
         p.mostraComandos(false);
         p.PainelControle();

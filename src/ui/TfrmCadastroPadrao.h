@@ -12,6 +12,7 @@
 #include "ui/dataset_mapper.h"
 #include "ui/dataset_model.h"
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,12 +70,18 @@ protected:
     bool FormCloseQuery() override;
     void FormClose() override;
     bool teclaLiberada(QKeyEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     // Windows that derive from this class directly also carry the four standard rights in the registry.
     bool registraDireitosPadrao = true;
 
 private:
     bool publicada() const;
+    // Columns as wide as their header and values, except those the user sized by hand (remembered in the
+    // window's screen settings).
+    void dimensionaColunas();
+    void colunaRedimensionada(int column, int newSize);
+    std::string campoDaColuna(int column) const;
 
     std::shared_ptr<forms::Dataset> ds_;
     std::vector<std::pair<std::shared_ptr<forms::Dataset>, std::string>> outras_;
@@ -82,6 +89,10 @@ private:
     DatasetModel* model_ = nullptr;
     forms::DataState ultimoEstado_ = forms::DataState::Inactive;
     bool restaurada_ = false;
+    std::map<std::string, int> largurasColunas_; // field -> width set by the user
+    bool dimensionando_ = false;
+    bool maoNoCabecalho_ = false; // a mouse button is down on the grid's header (the user sizes a column)
+    bool largurasAlteradas_ = false;
 };
 
 } // namespace ui

@@ -32,6 +32,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <filesystem>
+
 namespace ui {
 
 namespace {
@@ -132,6 +134,10 @@ TfrmClassePrincipal::~TfrmClassePrincipal() {
     // Child windows go first: they still talk to this window while they are destroyed.
     for (QMdiSubWindow* sw : mdi_->subWindowList()) delete sw;
     CorvanaApplication::setErrorHook(nullptr);
+    for (const std::string& f : capturas_) {
+        std::error_code ec;
+        std::filesystem::remove(f, ec);
+    }
 }
 
 QPushButton* TfrmClassePrincipal::recordButton(const std::string& name) const {
@@ -183,6 +189,7 @@ void TfrmClassePrincipal::ErroSistema(const std::string& message) {
         return;
     }
     jpggerado = CapturaTela();
+    capturas_.push_back(jpggerado);
     TfrmErroSistema::Context ctx;
     ctx.picturePath = jpggerado;
     ctx.segments = [this](const std::string& index) -> std::optional<std::vector<std::string>> {
@@ -206,6 +213,7 @@ void TfrmClassePrincipal::ErroSistema(const std::string& message) {
     ctx.ftpHost = central_.session().sHostFtp;
     ctx.mailer = mailer;
     ctx.runModal = runModal;
+    ctx.chooseFolder = escolhePasta;
     ctx.showAll = [this] {
         if (auto* b = recordButton("bttMostrarTodos")) b->click();
     };

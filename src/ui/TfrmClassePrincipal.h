@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 class QLabel;
 class QMdiArea;
@@ -40,7 +41,7 @@ public:
     // Session copy, taken each time the window is shown.
     int grupousuario = 0, codusuario = 0, erroconexao = 0;
     std::string loginusuario;
-    std::string jpggerado; // the last error screenshot
+    std::string jpggerado; // the last error screenshot; every screenshot is deleted when the program ends
 
     bool ConectaBanco();
     int AdicionaID(const std::string& table, const std::string& field);
@@ -107,6 +108,8 @@ public:
     // How the error window sends mail and runs its modal children (tests replace these).
     Mailer mailer;
     std::function<void(QDialog&)> runModal;
+    // Where the error window's "Salvar relatório…" writes (tests); by default the folder dialog.
+    std::function<std::optional<std::string>()> escolhePasta;
     // Set when the user confirmed leaving the program.
     bool closing() const { return closing_; }
     // Ends the program after a failed connect on the first show (the message was shown); tests replace it.
@@ -135,6 +138,9 @@ private:
     std::map<std::string, QPushButton*> buttons_;
     bool closing_ = false;
     bool mostrada_ = false;
+    // The error screenshots of this run: a mail program started from the error window may read its
+    // attachment after the window has closed.
+    std::vector<std::string> capturas_;
 };
 
 } // namespace ui

@@ -3,7 +3,7 @@
 #include "app/settings.h"
 #include "ui/gui_interaction.h"
 
-#include <QCloseEvent>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -12,7 +12,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <filesystem>
+#include <stdexcept>
 
 namespace ui {
 
@@ -29,7 +29,9 @@ QPlainTextEdit* greyText(QWidget* parent) {
 
 // ---- support request ----
 
-TfrmComentarioUsuario::TfrmComentarioUsuario(QWidget* parent, app::Interaction& ui) : QDialog(parent), ui_(ui) {
+TfrmComentarioUsuario::TfrmComentarioUsuario(QWidget* parent, app::Interaction& ui,
+                                             const std::string (&kept)[3])
+    : QDialog(parent), ui_(ui) {
     setObjectName("frmComentarioUsuario");
     setWindowTitle("Solicitação de Suporte Técnico");
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -41,6 +43,7 @@ TfrmComentarioUsuario::TfrmComentarioUsuario(QWidget* parent, app::Interaction& 
         lay->addWidget(new QLabel(labels[i], this));
         comments_[i] = new QPlainTextEdit(this);
         comments_[i]->setObjectName(QString("Memo%1").arg(i + 1));
+        comments_[i]->setPlainText(qs(kept[i]));
         lay->addWidget(comments_[i]);
     }
     auto* row = new QHBoxLayout;
@@ -119,9 +122,14 @@ TfrmErroSistema::TfrmErroSistema(QWidget* parent, app::Interaction& ui, const st
     mail->setObjectName("bttEmail");
     auto* details = new QPushButton("&Detalhes Técnicos", this);
     details->setObjectName("bttDetalhes");
+    salvar_ = new QPushButton("Salvar relatório…", this);
+    salvar_->setObjectName("bttSalvarRelatorio");
+    salvar_->setToolTip("Grava o texto da solicitação e a imagem da tela numa pasta");
+    salvar_->hide(); // offered when the mail program cannot be started
     auto* close = new QPushButton("&Fechar", this);
     close->setObjectName("bttFechar");
     row->addWidget(mail);
+    row->addWidget(salvar_);
     row->addStretch();
     row->addWidget(details);
     row->addWidget(close);
@@ -129,6 +137,7 @@ TfrmErroSistema::TfrmErroSistema(QWidget* parent, app::Interaction& ui, const st
     connect(mail, &QPushButton::clicked, this, &TfrmErroSistema::enviarEmail);
     connect(details, &QPushButton::clicked, this, &TfrmErroSistema::detalhesTecnicos);
     connect(close, &QPushButton::clicked, this, &TfrmErroSistema::fechar);
+    connect(salvar_, &QPushButton::clicked, this, &TfrmErroSistema::salvarRelatorio);
     resize(560, 380);
 
     const forms::ErrorTranslation t = forms::translateError(message, ctx_.segments, ctx_.ftpHost);
@@ -137,15 +146,16 @@ TfrmErroSistema::TfrmErroSistema(QWidget* parent, app::Interaction& ui, const st
     if (t.showAll && ctx_.showAll) ctx_.showAll();
 }
 
-TfrmErroSistema::~TfrmErroSistema() { removePicture(); }
-
 std::string TfrmErroSistema::motivo() const { return ss(motivo_->toPlainText()); }
 std::string TfrmErroSistema::instrucoes() const { return ss(instrucoes_->toPlainText()); }
 
 void TfrmErroSistema::enviarEmail() {
-    for (auto& c : comments_) c.clear();
+    // A request the mail program could not take keeps its entries for the next attempt.
+    if (!naoEnviado_)
+        for (auto& c : comments_)
+            c.clear();
     cancelled_ = false;
-    TfrmComentarioUsuario dlg(this, ui_);
+    TfrmComentarioUsuario dlg(this, ui_, comments_);
     runModal(dlg);
     // However the window closed, what was typed is kept.
     for (int i = 0; i < 3; ++i) comments_[i] = dlg.text(i);
@@ -167,7 +177,37 @@ void TfrmErroSistema::enviarEmail() {
     setEnabled(false);
     const bool sent = ctx_.mailer && ctx_.mailer(ctx_.supportAddress, forms::kSupportSubject, body, attachments);
     setEnabled(true);
-    if (!sent) ui_.message(app::MessageKind::Error, "Error", "Erro tentando mandar E-Mail...");
+    naoEnviado_ = !sent;
+    relatorio_ = body;
+    if (sent) return;
+    salvar_->show();
+    ui_.message(
+        app::MessageKind::Error, "Error",
+        "Erro tentando mandar E-Mail...\nO que foi digitado continua guardado: tente de novo, ou use "
+        "\"Salvar relatório…\" para gravar o texto e a imagem da tela numa pasta e enviá-los de outra "
+        "forma para " +
+            ctx_.supportAddress + ".");
+}
+
+void TfrmErroSistema::salvarRelatorio() {
+    if (relatorio_.empty()) return;
+    std::optional<std::string> pasta;
+    if (ctx_.chooseFolder) {
+        pasta = ctx_.chooseFolder();
+    } else {
+        const QString d = QFileDialog::getExistingDirectory(this, "Salvar relatório");
+        if (!d.isEmpty()) pasta = ss(d);
+    }
+    if (!pasta) return;
+    try {
+        const auto arquivos = forms::saveSupportReport(*pasta, relatorio_, ctx_.picturePath);
+        std::string lista;
+        for (const auto& a : arquivos)
+            lista += "\n" + a;
+        ui_.message(app::MessageKind::Information, app::kTitleAviso, "Relatório salvo em:" + lista);
+    } catch (const std::exception& e) {
+        ui_.message(app::MessageKind::Warning, app::kTitleAviso, e.what());
+    }
 }
 
 void TfrmErroSistema::runModal(QDialog& dlg) {
@@ -183,15 +223,7 @@ void TfrmErroSistema::detalhesTecnicos() {
     setEnabled(true);
 }
 
-void TfrmErroSistema::removePicture() {
-    if (ctx_.picturePath.empty()) return;
-    std::error_code ec;
-    std::filesystem::remove(ctx_.picturePath, ec);
-    ctx_.picturePath.clear();
-}
-
 void TfrmErroSistema::fechar() {
-    removePicture();
     ui_.pause(500);
     accept();
 }
@@ -202,11 +234,6 @@ void TfrmErroSistema::keyReleaseEvent(QKeyEvent* e) {
         return;
     }
     QDialog::keyReleaseEvent(e);
-}
-
-void TfrmErroSistema::closeEvent(QCloseEvent* e) {
-    removePicture();
-    QDialog::closeEvent(e);
 }
 
 } // namespace ui

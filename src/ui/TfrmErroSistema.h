@@ -8,6 +8,7 @@
 #include <QDialog>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,8 @@ using Mailer = std::function<bool(const std::string& to, const std::string& subj
 class TfrmComentarioUsuario : public QDialog {
     Q_OBJECT
 public:
-    TfrmComentarioUsuario(QWidget* parent, app::Interaction& ui);
+    // `kept`: what the user typed in an attempt whose mail could not be started.
+    TfrmComentarioUsuario(QWidget* parent, app::Interaction& ui, const std::string (&kept)[3]);
     QPlainTextEdit* comment(int i) const { return comments_[i]; }
     bool cancelled() const { return cancelled_; }
     void enviar();
@@ -45,8 +47,10 @@ class TfrmErroSistema : public QDialog {
     Q_OBJECT
 public:
     struct Context {
-        std::string picturePath;          // the screen picture, deleted when the window closes
-        forms::IndexSegments segments;    // index lookups on the central database
+        // The screen picture; it stays until the program ends (the mail program reads it after the window
+        // has closed).
+        std::string picturePath;
+        forms::IndexSegments segments;                         // index lookups on the central database
         std::function<void(forms::SupportReport&)> fillReport; // company, user and dates
         std::string supportAddress;
         std::string ftpHost; // the FTP server of the settings, for FTP failures that do not name it
@@ -55,10 +59,12 @@ public:
         std::function<void()> showAll;
         // Runs a modal child window (the support request, the technical details); by default exec().
         std::function<void(QDialog&)> runModal;
+        // The folder "Salvar relatório…" writes into; nothing when the user cancelled. By default the
+        // desktop's folder dialog.
+        std::function<std::optional<std::string>()> chooseFolder;
     };
 
     TfrmErroSistema(QWidget* parent, app::Interaction& ui, const std::string& message, Context ctx);
-    ~TfrmErroSistema() override;
 
     std::string motivo() const;
     std::string instrucoes() const;
@@ -67,13 +73,17 @@ public:
     void enviarEmail();
     void detalhesTecnicos();
     void fechar();
+    // "Salvar relatório…", offered once the mail program could not be started: the request's text and
+    // the screen picture into a folder the user picks.
+    void salvarRelatorio();
+    QPushButton* bttSalvarRelatorio() const { return salvar_; }
+    // The three entries typed in the last support request.
+    const std::string& comentario(int i) const { return comments_[i]; }
 
 protected:
     void keyReleaseEvent(QKeyEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
 
 private:
-    void removePicture();
     void runModal(QDialog& dlg);
 
     app::Interaction& ui_;
@@ -81,8 +91,11 @@ private:
     std::string untranslated_;
     std::string comments_[3];
     bool cancelled_ = false;
+    bool naoEnviado_ = false; // the last request could not be handed to the mail program
+    std::string relatorio_;   // its text
     QPlainTextEdit* motivo_;
     QPlainTextEdit* instrucoes_;
+    QPushButton* salvar_;
 };
 
 } // namespace ui

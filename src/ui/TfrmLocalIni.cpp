@@ -79,4 +79,20 @@ void TfrmLocalIni::cancelar() {
     reject();
 }
 
+bool localizaArquivoBanco(app::Central& central, app::Interaction& ui, const std::string& startFolder,
+                          const std::function<void(QDialog&)>& runModal) {
+    if (central.arquivoBancoEncontrado()) return true;
+    TfrmLocalIni locator(ui, startFolder);
+    if (runModal)
+        runModal(locator);
+    else
+        locator.exec();
+    if (!locator.result()) {
+        central.session().erroconexao = 10;
+        return false;
+    }
+    central.escolheArquivoBanco(*locator.result());
+    return true;
+}
+
 } // namespace ui

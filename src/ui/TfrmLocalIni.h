@@ -1,10 +1,12 @@
 #pragma once
 // "Conexão com o Banco de Dados": asks for the database file when no database settings file is known.
 
+#include "app/central.h"
 #include "app/interaction.h"
 
 #include <QDialog>
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -31,5 +33,12 @@ private:
     QLineEdit* file_;
     std::optional<std::string> result_;
 };
+
+// Before the main window connects: when the settings file names no database settings file, or one that
+// does not exist, the locator window asks for the database, and the choice is used for this run (and
+// written back). False when nothing was chosen: the program ends. `runModal` runs the window (tests);
+// by default exec().
+bool localizaArquivoBanco(app::Central& central, app::Interaction& ui, const std::string& startFolder,
+                          const std::function<void(QDialog&)>& runModal = {});
 
 } // namespace ui

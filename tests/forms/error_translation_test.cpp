@@ -101,3 +101,31 @@ TEST(SupportReport, BodyLinesInOrder) {
     EXPECT_NE(body.find("Arquivo de Imagem Gerado:\r\n                CorvanaEmpresa12122026090503.jpg"), std::string::npos);
     EXPECT_TRUE(body.ends_with("Última ação realizada antes de ocorrer o problema: \r\n                salvei"));
 }
+
+// Kept on disk when the mail program cannot be started: the text beside a copy of the picture.
+TEST(SupportReport, SavedIntoAFolderWithThePicture) {
+    TempDir origem, destino;
+    const std::string foto = origem.file("CorvanaEmpresa12122026090503.jpg");
+    writeFile(foto, "JPEG");
+    const std::string body = "Dados do Cliente\r\nCliente:  D'Ávila";
+
+    auto arquivos = forms::saveSupportReport(destino.path(), body, foto);
+    ASSERT_EQ(arquivos.size(), 2u);
+    EXPECT_EQ(arquivos[0], destino.file("CorvanaEmpresa12122026090503.txt"));
+    EXPECT_EQ(readFile(arquivos[0]), body + "\r\n");
+    EXPECT_EQ(readFile(destino.file("CorvanaEmpresa12122026090503.jpg")), "JPEG");
+    EXPECT_EQ(readFile(foto), "JPEG"); // the original stays for the mail program
+
+    // Saved again (a second attempt) the files are replaced; into the picture's own folder it stays one.
+    writeFile(arquivos[0], "velho");
+    arquivos = forms::saveSupportReport(destino.path(), body, foto);
+    EXPECT_EQ(readFile(arquivos[0]), body + "\r\n");
+    EXPECT_EQ(forms::saveSupportReport(origem.path(), body, foto).size(), 2u);
+    EXPECT_EQ(readFile(foto), "JPEG");
+
+    // Without a picture (the capture failed, or was removed) the text alone.
+    arquivos = forms::saveSupportReport(destino.path(), body, origem.file("sumiu.jpg"));
+    EXPECT_EQ(arquivos, std::vector<std::string>{destino.file("CorvanaEmpresa.txt")});
+
+    EXPECT_THROW(forms::saveSupportReport(destino.file("nao/existe"), body, foto), std::runtime_error);
+}

@@ -189,6 +189,15 @@ TEST(ScreenSettings, EntriesWithGarbageAreIgnored) {
     EXPECT_EQ(forms::screenEntry({1, 2, 3, 4, 2}, false), "1,2,3,4");
 }
 
+TEST(ScreenSettings, ColumnWidthsByFieldSkipBadItems) {
+    const std::map<std::string, int> w = {{"NM_CLIENTE", 180}, {"lkNomeRegiao", 95}};
+    EXPECT_EQ(forms::columnWidthsEntry(w), "NM_CLIENTE=180,lkNomeRegiao=95");
+    EXPECT_EQ(forms::parseColumnWidths(forms::columnWidthsEntry(w)), w);
+    EXPECT_EQ(forms::parseColumnWidths("NM_CLIENTE=180,,=5,X=,Y=0,Z=-3,W=12px,V,lkNomeRegiao=95"), w);
+    EXPECT_TRUE(forms::parseColumnWidths("").empty());
+    EXPECT_EQ(forms::columnWidthsEntry({}), "");
+}
+
 TEST(ConfigGerais, BlockingTextKeepsWhatTheCodePageHolds) {
     EXPECT_EQ(forms::win1252RoundTrip("Crédito bloqueado – procure o “financeiro” €"),
               "Crédito bloqueado – procure o “financeiro” €");

@@ -51,6 +51,15 @@ bool marcada(QTableView* grade, int linha) {
            Qt::Checked;
 }
 
+// The sum of the ticked rows' "Qtde de Nº" as the grid shows them.
+int somaMarcadas(QTableView* grade) {
+    int soma = 0;
+    for (int i = 0; i < grade->model()->rowCount(); ++i)
+        if (marcada(grade, i))
+            soma += grade->model()->index(i, kitprep::FaixaList::ColQuantidade).data().toInt();
+    return soma;
+}
+
 // Moves the focus as a click or Tab does, so that the control left sees it go.
 void foca(QWidget* w) {
     w->setFocus(Qt::TabFocusReason);
@@ -167,6 +176,7 @@ TEST_F(AtualizacaoInicialTela, PreparesTheKitFromTheMenuAndIsReadyForTheNextOne)
         QString progresso;
         bool aguarde = false;
         int maximo = 0;
+        int valor = -1;
     } noSucesso;
     bool aberta = false;
     dialogo = [&](QDialog& d) {
@@ -178,8 +188,8 @@ TEST_F(AtualizacaoInicialTela, PreparesTheKitFromTheMenuAndIsReadyForTheNextOne)
         preenche(*w);
         ASSERT_EQ(w->edPlaca()->text(), "ABC1234");
         rec.aoMostrar = [&] {
-            noSucesso = {w->lblProgresso()->text(), !w->lblAguarde()->isHidden(),
-                         w->pbProgresso()->maximum()};
+            noSucesso = {w->lblProgresso()->text(), !w->lblAguarde()->isHidden(), w->pbProgresso()->maximum(),
+                         w->pbProgresso()->value()};
         };
         gera(*w);
         rec.aoMostrar = nullptr;
@@ -198,6 +208,7 @@ TEST_F(AtualizacaoInicialTela, PreparesTheKitFromTheMenuAndIsReadyForTheNextOne)
         EXPECT_EQ(w->edTotalNF()->text(), "0");
         EXPECT_EQ(w->edTotalPedido()->text(), "0");
         EXPECT_EQ(w->lblProgresso()->text(), "");
+        EXPECT_EQ(w->pbProgresso()->value(), 0);
         EXPECT_TRUE(w->lblAguarde()->isHidden());
         EXPECT_TRUE(w->bttGerar()->isEnabled());
         EXPECT_EQ(w->focusWidget(), w->cbVendedor());
@@ -211,6 +222,7 @@ TEST_F(AtualizacaoInicialTela, PreparesTheKitFromTheMenuAndIsReadyForTheNextOne)
     EXPECT_EQ(noSucesso.progresso, "Atualização de Numeração de Kit OK");
     EXPECT_TRUE(noSucesso.aguarde);
     EXPECT_EQ(noSucesso.maximo, 30);
+    EXPECT_EQ(noSucesso.valor, 30) << "the bar reads 100% beside the last \"… OK\"";
 
     const std::string noServidor = ftp.path("Vendedores/Kit2/RemessaCentral/DATATRANSFER.Zip");
     const std::string local = demo.erpDir() + "Transfer/Kit2/RemessaCentral/DATATRANSFER.Zip";
@@ -292,6 +304,59 @@ TEST_F(AtualizacaoInicialTela, RefusalsPutTheFocusOnTheControlToCorrect) {
     }
     EXPECT_EQ(consulta("select count(*) from mov_atualiza_kit"), std::vector<std::string>{"0"});
     EXPECT_TRUE(ftp.commands().empty());
+}
+
+// A refused run leaves the grids and their totals telling the same story, when the refusal is shown and
+// after it: the totals follow the lists the run reloaded or kept.
+TEST_F(AtualizacaoInicialTela, RefusedRunsLeaveTheTotalsInStepWithTheGrids) {
+    demo.exec("insert into mov_atualiza_kit (id_atualiza_kit, no_kit, id_vendedor, id_regiao_venda, "
+              "dh_atualiza_inicial, dh_atualiza_final) values (50, 7, 11, 2, '2024-03-05 08:09:10', null);");
+    struct Caso {
+        const char* nome;
+        std::function<void(TfrmAtualizacaoInicial&)> altera;
+        const char* inicioMensagem;
+        bool marcadasDepois; // the run kept the ticked ranges
+    };
+    const Caso casos[] = {
+        {"pre-flight problems",
+         [this](auto& w) {
+             foca(w.cbRegiao());
+             escolhe(w.cbRegiao(), nomeRegiao(demo::kProblemRegion));
+             foca(w.bttGerar());
+         },
+         "Remessa inicial não gerada.", false},
+        {"kit in use",
+         [](auto& w) {
+             w.edNoKit()->clear();
+             digita(w.edNoKit(), "7");
+         },
+         "Este kit está sendo usado", true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        auto w = abre();
+        preenche(*w);
+        c.altera(*w);
+        ASSERT_EQ(w->edTotalNF()->text().toInt(), somaMarcadas(w->grdNF()));
+        ASSERT_GT(somaMarcadas(w->grdNF()), 0);
+        rec.messages.clear();
+        std::vector<std::pair<QString, int>> naMensagem;
+        rec.aoMostrar = [&] {
+            naMensagem.push_back({w->edTotalNF()->text(), somaMarcadas(w->grdNF())});
+            naMensagem.push_back({w->edTotalPedido()->text(), somaMarcadas(w->grdPedido())});
+        };
+        gera(*w);
+        rec.aoMostrar = nullptr;
+        ASSERT_FALSE(rec.messages.empty());
+        EXPECT_EQ(rec.messages[0].text.rfind(c.inicioMensagem, 0), 0u) << rec.texts();
+        for (const auto& [total, soma] : naMensagem)
+            EXPECT_EQ(total.toInt(), soma) << total.toStdString();
+        EXPECT_EQ(w->edTotalNF()->text().toInt(), somaMarcadas(w->grdNF()));
+        EXPECT_EQ(w->edTotalPedido()->text().toInt(), somaMarcadas(w->grdPedido()));
+        EXPECT_EQ(somaMarcadas(w->grdNF()) > 0, c.marcadasDepois);
+        EXPECT_TRUE(w->bttGerar()->isEnabled());
+    }
+    EXPECT_TRUE(erros.empty()) << erros[0];
 }
 
 TEST_F(AtualizacaoInicialTela, TickingRangesKeepsTheTotalsAndAnotherCompanyStartsAfresh) {

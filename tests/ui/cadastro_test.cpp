@@ -2,6 +2,8 @@
 #include "forms_fixture.h"
 #include "ui/TfrmParametroRelatorio.h"
 
+#include <QHeaderView>
+#include <QMouseEvent>
 #include <QTabWidget>
 #include <QTableView>
 
@@ -9,6 +11,26 @@ using namespace formstest;
 
 namespace {
 using Cadastro = FormsFixture;
+
+// Drags the right edge of a grid column's header by `dx` pixels, as the user does with the mouse.
+void arrastaColuna(QTableView* grade, int coluna, int dx) {
+    QHeaderView* h = grade->horizontalHeader();
+    const QPoint de(h->sectionViewportPosition(coluna) + h->sectionSize(coluna) - 1, h->height() / 2);
+    const QPoint para = de + QPoint(dx, 0);
+    auto envia = [&](QEvent::Type t, QPoint p, Qt::MouseButtons botoes) {
+        QMouseEvent e(t, p, h->viewport()->mapToGlobal(p), Qt::LeftButton, botoes, Qt::NoModifier);
+        QApplication::sendEvent(h->viewport(), &e);
+    };
+    envia(QEvent::MouseButtonPress, de, Qt::LeftButton);
+    envia(QEvent::MouseMove, para, Qt::LeftButton);
+    envia(QEvent::MouseButtonRelease, para, Qt::NoButton);
+}
+
+int colunaDoCampo(TfrmCadastroTeste* w, const std::string& campo) {
+    for (int c = 0; c < w->gridModel()->columnCount(); ++c)
+        if (w->dataset()->field(w->gridModel()->fieldOfColumn(c)).name == campo) return c;
+    return -1;
+}
 } // namespace
 
 TEST_F(Cadastro, FirstShowOpensEmptyAndShowAllListsEveryRow) {
@@ -297,6 +319,50 @@ TEST_F(Cadastro, ScreenSettingsAreWrittenAndRestored) {
         w->frame()->close();
         processa();
     }
+    EXPECT_TRUE(erros.empty()) << erros[0];
+}
+
+// Grid columns fit their header and values; a width the user drags is remembered for the window.
+TEST_F(Cadastro, GridColumnsFitTheirTextAndKeepTheUsersWidths) {
+    auto* w = abre();
+    main->bttMostrarTodosClick();
+    main->bttFichaClick();
+    const int nome = colunaDoCampo(w, "NM_CLIENTE"), limite = colunaDoCampo(w, "VL_LIMITE");
+    ASSERT_GE(nome, 0);
+    ASSERT_GE(limite, 0);
+    const QFontMetrics fm = w->DBGrid1->fontMetrics();
+    EXPECT_GE(w->DBGrid1->columnWidth(nome), fm.horizontalAdvance("Jorge'; delete from tst_cliente; --"));
+    EXPECT_GE(w->DBGrid1->columnWidth(limite),
+              w->DBGrid1->horizontalHeader()->fontMetrics().horizontalAdvance("Limite de Crédito"));
+    const int limiteAjustado = w->DBGrid1->columnWidth(limite);
+
+    // Nothing dragged: nothing remembered.
+    w->frame()->close();
+    processa();
+    EXPECT_EQ(app::IniFile(demo.settingsFile()).read("frmCadastroTeste", "Colunas"), "");
+
+    w = abre();
+    main->bttMostrarTodosClick();
+    main->bttFichaClick();
+    const int antes = w->DBGrid1->columnWidth(nome);
+    arrastaColuna(w->DBGrid1, nome, 70);
+    const int arrastada = w->DBGrid1->columnWidth(nome);
+    ASSERT_EQ(arrastada, antes + 70);
+    // Rows read again (refresh, search, show all) keep the dragged width.
+    main->bttAtualizaClick();
+    EXPECT_EQ(w->DBGrid1->columnWidth(nome), arrastada);
+    w->frame()->close();
+    processa();
+    EXPECT_EQ(app::IniFile(demo.settingsFile()).read("frmCadastroTeste", "Colunas"),
+              "NM_CLIENTE=" + std::to_string(arrastada));
+
+    w = abre();
+    main->bttMostrarTodosClick();
+    main->bttFichaClick();
+    EXPECT_EQ(w->DBGrid1->columnWidth(nome), arrastada);
+    EXPECT_EQ(w->DBGrid1->columnWidth(limite), limiteAjustado);
+    w->frame()->close();
+    processa();
     EXPECT_TRUE(erros.empty()) << erros[0];
 }
 

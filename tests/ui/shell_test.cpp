@@ -1,5 +1,6 @@
 #include "app/ini_file.h"
 #include "erp/erp.h"
+#include "read_only_file.h"
 #include "support/demo_env.h"
 #include "ui/TfrmErroSistema.h"
 #include "ui/TfrmLocalIni.h"
@@ -232,6 +233,67 @@ TEST_F(Shell, LocatorWindowRefusesEmptyAndMissingChoices) {
     EXPECT_EQ(w.result().value_or(""), demo.dadosDir() + "OUTRO BANCO.ini");
 }
 
+// The main window connects on creation: a database settings file that is not named or not found is asked
+// for first, in the locator window, or the connect fails before the user can say where the database is.
+TEST_F(Shell, LocatorComesBeforeTheFirstConnectWhenTheDatabaseIsNotFound) {
+    // The locator derives the settings file from the chosen database: CORVANA.FDB gives CORVANA.ini.
+    const std::string escolhido = demo.dadosDir() + "CORVANA.ini";
+    std::filesystem::copy_file(demo.databaseSettingsFile(), escolhido);
+    struct Caso {
+        const char* nome;
+        std::string nomearquivo;
+        bool escolhe;        // what the user does in the locator window, when it appears
+        bool settingsLocked; // the settings file cannot be written back
+        bool locatorShown, continues;
+    };
+    const Caso casos[] = {
+        {"named and found", demo.databaseSettingsFile(), true, false, false, true},
+        {"not named", "", true, false, true, true},
+        {"named but missing", demo.dadosDir() + "SUMIU.INI", true, false, true, true},
+        {"not named, cancelled", "", false, false, true, false},
+        {"not named, settings read-only", "", true, true, true, true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        app::IniFile ini(demo.settingsFile());
+        ini.write("IniServidor", "nomearquivo", c.nomearquivo);
+        ini.save();
+        std::unique_ptr<formstest::ReadOnlyFile> trava;
+        if (c.settingsLocked) {
+            trava = std::make_unique<formstest::ReadOnlyFile>(demo.settingsFile());
+            if (!trava->locked()) continue; // this system cannot make a file unwritable
+        }
+        RecordingInteraction r;
+        app::Central c2(r, demo.settingsFile(), '/');
+        bool shown = false;
+        const bool continua = ui::localizaArquivoBanco(c2, r, demo.root(), [&](QDialog& d) {
+            auto* l = dynamic_cast<ui::TfrmLocalIni*>(&d);
+            ASSERT_NE(l, nullptr);
+            shown = true;
+            EXPECT_EQ(l->windowTitle(), "Conexão com o Banco de Dados");
+            if (!c.escolhe) return l->cancelar();
+            l->setChosenFile(demo.centralDatabase());
+            l->confirmar();
+        });
+        EXPECT_EQ(shown, c.locatorShown);
+        ASSERT_EQ(continua, c.continues);
+        if (!continua) {
+            EXPECT_EQ(c2.session().erroconexao, 10);
+            EXPECT_TRUE(r.messages.empty()) << r.texts();
+            continue;
+        }
+        // The main window's connects run on the chosen file, also when it could not be written back.
+        ui::TfrmMenuPrincipal w(c2, r);
+        EXPECT_TRUE(w.FormCreate()) << r.texts();
+        const std::string esperado = c.locatorShown ? escolhido : c.nomearquivo;
+        EXPECT_EQ(c2.settings().nomearquivo, esperado);
+        trava.reset();
+        EXPECT_EQ(app::IniFile(demo.settingsFile()).read("IniServidor", "nomearquivo"),
+                  c.settingsLocked ? c.nomearquivo : esperado);
+        EXPECT_EQ(r.messages.size(), c.settingsLocked ? 1u : 0u) << r.texts();
+    }
+}
+
 TEST_F(Shell, MainWindowShowsCompanyLogoAndControlPanel) {
     central.session().grupousuario = 1;
     ui::TfrmMenuPrincipal w(central, rec);
@@ -353,7 +415,7 @@ TEST_F(Shell, ErrorHookTranslatesCapturesAndCleansUp) {
     EXPECT_EQ(details, "lock conflict on no wait transaction\n-deadlock");
     EXPECT_TRUE(pictureExisted);
     EXPECT_FALSE(sentAfterClose);
-    EXPECT_FALSE(std::filesystem::exists(w.jpggerado)); // deleted when the window closed
+    EXPECT_TRUE(std::filesystem::exists(w.jpggerado)); // the mail program may still read it
     ASSERT_EQ(sent.size(), 4u);
     EXPECT_EQ(sent[0], "suporte@corvana.com.br");
     EXPECT_EQ(sent[1], "Corvana Empresa - Solicitação de Suporte Técnico");
@@ -366,4 +428,72 @@ TEST_F(Shell, ErrorHookTranslatesCapturesAndCleansUp) {
     shown.clear();
     w.ErroSistema("Dataset open");
     EXPECT_TRUE(shown.empty());
+}
+
+// No mail program: what was typed stays for the next attempt, the request and the picture can be saved
+// into a folder, and the picture stays until the program ends.
+TEST_F(Shell, SupportRequestWithoutAMailProgramIsKeptAndCanBeSaved) {
+    auto w = std::make_unique<ui::TfrmMenuPrincipal>(central, rec);
+    ASSERT_TRUE(w->FormCreate());
+    TempDir destino;
+    std::vector<std::string> corpos;
+    w->mailer = [&](const std::string&, const std::string&, const std::string& body,
+                    const std::vector<std::string>&) {
+        corpos.push_back(body);
+        return false;
+    };
+    std::optional<std::string> pasta;
+    w->escolhePasta = [&] { return pasta; };
+    std::vector<std::vector<std::string>> mostrados; // the entries as each request window opened
+    bool salvarAntes = true, salvarDepois = false;
+    std::string comentarioGuardado;
+    w->runModal = [&](QDialog& d) {
+        if (auto* e = dynamic_cast<ui::TfrmErroSistema*>(&d)) {
+            salvarAntes = e->bttSalvarRelatorio()->isVisibleTo(e);
+            e->enviarEmail();
+            salvarDepois = e->bttSalvarRelatorio()->isVisibleTo(e);
+            comentarioGuardado = e->comentario(1);
+            e->enviarEmail();
+            e->salvarRelatorio(); // cancelled in the folder dialog: nothing is written
+            pasta = destino.path();
+            e->salvarRelatorio();
+            e->fechar();
+        } else if (auto* c = dynamic_cast<ui::TfrmComentarioUsuario*>(&d)) {
+            std::vector<std::string> t;
+            for (int i = 0; i < 3; ++i)
+                t.push_back(c->text(i));
+            mostrados.push_back(t);
+            if (mostrados.size() == 1)
+                for (int i = 0; i < 3; ++i)
+                    c->comment(i)->setPlainText(QString("passo %1 - Ávila").arg(i + 1));
+            c->enviar();
+        }
+    };
+    w->ErroSistema("Unexpected end of command - line 1, column 8");
+    const std::string foto = w->jpggerado;
+
+    EXPECT_FALSE(salvarAntes);
+    EXPECT_TRUE(salvarDepois);
+    EXPECT_EQ(comentarioGuardado, "passo 2 - Ávila");
+    ASSERT_EQ(mostrados.size(), 2u);
+    EXPECT_EQ(mostrados[0], (std::vector<std::string>{"", "", ""}));
+    EXPECT_EQ(mostrados[1],
+              (std::vector<std::string>{"passo 1 - Ávila", "passo 2 - Ávila", "passo 3 - Ávila"}));
+    ASSERT_EQ(corpos.size(), 2u);
+    EXPECT_EQ(corpos[0], corpos[1]);
+    EXPECT_NE(rec.texts().find("Erro tentando mandar E-Mail..."), std::string::npos) << rec.texts();
+
+    const std::string nome = std::filesystem::path(foto).stem().string();
+    const std::string texto = readFile(destino.file(nome + ".txt"));
+    EXPECT_NE(texto.find("Local onde ocorreu o problema: \r\n                passo 1 - Ávila"),
+              std::string::npos);
+    EXPECT_NE(texto.find("Detalhes Técnicos: \r\n                Unexpected end of command"),
+              std::string::npos);
+    EXPECT_EQ(readFile(destino.file(nome + ".jpg")), readFile(foto));
+    EXPECT_NE(rec.texts().find("Relatório salvo em:\n" + destino.file(nome + ".txt")), std::string::npos);
+
+    // The error window has closed; the picture goes when the program ends.
+    EXPECT_TRUE(std::filesystem::exists(foto));
+    w.reset();
+    EXPECT_FALSE(std::filesystem::exists(foto));
 }
