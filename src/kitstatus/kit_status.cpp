@@ -26,22 +26,54 @@ std::optional<db::Timestamp> momento(const db::Statement& q, const char* campo) 
     return q.asTimestamp(campo);
 }
 
-// The trips on the board, kit order.
-std::vector<LinhaKit> leViagens(db::Transaction& tx, const db::Timestamp& desde, const db::Timestamp& agora) {
-    db::Statement q(tx, "select a.id_atualiza_kit, a.no_kit, a.id_vendedor, v.nm_pessoa, a.id_regiao_venda,"
+struct Documentos {
+    std::int64_t quantidade = 0;
+    db::Decimal valor{0, 2};
+    std::map<int, std::int64_t> maior; // per model, the highest number imported
+};
+
+// The trips on the board, kit order, each with its documents imported so far: one statement, one pass
+// over the trips and one index range of the documents per trip (no sort of the documents).
+std::vector<LinhaKit> leViagens(db::Transaction& tx, const db::Timestamp& desde, const db::Timestamp& agora,
+                                std::map<int, Documentos>& docs) {
+    // Inside the block ": v_viagem" is the block's variable (the blank keeps it apart from the
+    // statement's own parameter, ":desde").
+    db::Statement q(tx, "execute block (desde timestamp = :desde)"
+                        " returns (viagem integer, no_kit integer, id_vendedor integer,"
+                        " nm_pessoa type of column cad_pessoa.nm_pessoa, id_regiao_venda integer,"
+                        " nm_regiao_venda type of column tab_regiao_venda.nm_regiao_venda, id_situacao integer,"
+                        " dh_inicial timestamp, dh_diaria timestamp, dh_final timestamp, qt_docs bigint,"
+                        " vl_docs numeric(18,2), maior_nf bigint, maior_pedido bigint)"
+                        " as begin"
+                        " for select a.id_atualiza_kit, a.no_kit, a.id_vendedor, v.nm_pessoa, a.id_regiao_venda,"
                         " r.nm_regiao_venda, a.id_situacao, a.dh_atualiza_inicial, a.dh_atualiza_diaria,"
                         " a.dh_atualiza_final"
                         " from mov_atualiza_kit a"
                         " left join cad_pessoa v on v.id_pessoa = a.id_vendedor"
                         " left join tab_regiao_venda r on r.id_regiao_venda = a.id_regiao_venda"
-                        " where a.dh_atualiza_final is null or a.dh_atualiza_final >= :desde"
-                        " order by a.no_kit, a.id_atualiza_kit");
+                        " where a.dh_atualiza_final is null or a.dh_atualiza_final >= : desde"
+                        " order by a.no_kit, a.id_atualiza_kit"
+                        " into : viagem, : no_kit, : id_vendedor, : nm_pessoa, : id_regiao_venda,"
+                        " : nm_regiao_venda, : id_situacao, : dh_inicial, : dh_diaria, : dh_final"
+                        " do begin"
+                        " select count(*), sum(n.vl_total_nf),"
+                        " max(case when n.id_modelo_doc = " +
+                            std::to_string(data::kModeloNf) +
+                            " then n.nr_nota_fiscal end),"
+                            " max(case when n.id_modelo_doc = " +
+                            std::to_string(data::kModeloPedido) +
+                            " then n.nr_nota_fiscal end)"
+                            " from mov_nf_comercio n where n.id_atualiza_kit = : viagem"
+                            " into : qt_docs, : vl_docs, : maior_nf, : maior_pedido;"
+                            " suspend;"
+                            " end"
+                            " end");
     q.set("desde", desde);
     q.open();
     std::vector<LinhaKit> out;
     while (q.fetch()) {
         LinhaKit l;
-        l.idAtualizaKit = static_cast<int>(q.asInt("ID_ATUALIZA_KIT"));
+        l.idAtualizaKit = static_cast<int>(q.asInt("VIAGEM"));
         l.noKit = q.isNull("NO_KIT") ? 0 : static_cast<int>(q.asInt("NO_KIT"));
         l.idVendedor = q.isNull("ID_VENDEDOR") ? 0 : static_cast<int>(q.asInt("ID_VENDEDOR"));
         l.vendedor = q.isNull("NM_PESSOA") ? "Vendedor " + std::to_string(l.idVendedor) + " excluído"
@@ -51,47 +83,22 @@ std::vector<LinhaKit> leViagens(db::Transaction& tx, const db::Timestamp& desde,
                                                : q.asText("NM_REGIAO_VENDA");
         l.situacao = q.isNull("ID_SITUACAO") ? 0 : static_cast<int>(q.asInt("ID_SITUACAO"));
         l.situacaoNome = data::situacaoNome(l.situacao);
-        l.inicio = momento(q, "DH_ATUALIZA_INICIAL");
-        l.ultimaDiaria = momento(q, "DH_ATUALIZA_DIARIA");
-        l.fim = momento(q, "DH_ATUALIZA_FINAL");
+        l.inicio = momento(q, "DH_INICIAL");
+        l.ultimaDiaria = momento(q, "DH_DIARIA");
+        l.fim = momento(q, "DH_FINAL");
         l.aberta = !l.fim.has_value();
         if (l.inicio) {
             const db::Date ate = l.fim ? l.fim->date : agora.date;
             l.diasNaEstrada = static_cast<int>(std::max(0L, ate.toDays() - l.inicio->date.toDays()));
         }
         if (l.ultimaDiaria) l.horasDesdeDiaria = segundosEntre(*l.ultimaDiaria, agora) / 3600;
-        out.push_back(std::move(l));
-    }
-    return out;
-}
-
-struct Documentos {
-    std::int64_t quantidade = 0;
-    db::Decimal valor{0, 2};
-    std::optional<std::int64_t> maior;
-};
-
-// Per trip, per (model, series): the documents imported so far.
-using DocumentosPorViagem = std::map<int, std::map<std::pair<int, std::string>, Documentos>>;
-
-DocumentosPorViagem leDocumentos(db::Transaction& tx, const db::Timestamp& desde) {
-    db::Statement q(tx, "select n.id_atualiza_kit, n.id_modelo_doc, n.ds_serie_nf, count(*) as qt,"
-                        " sum(n.vl_total_nf) as vl, max(n.nr_nota_fiscal) as maior"
-                        " from mov_atualiza_kit a"
-                        " inner join mov_nf_comercio n on n.id_atualiza_kit = a.id_atualiza_kit"
-                        " where a.dh_atualiza_final is null or a.dh_atualiza_final >= :desde"
-                        " group by n.id_atualiza_kit, n.id_modelo_doc, n.ds_serie_nf");
-    q.set("desde", desde);
-    q.open();
-    DocumentosPorViagem out;
-    while (q.fetch()) {
         Documentos d;
-        d.quantidade = q.asInt("QT");
-        if (!q.isNull("VL")) d.valor = q.asDecimal("VL");
-        if (!q.isNull("MAIOR")) d.maior = q.asInt("MAIOR");
-        const int modelo = q.isNull("ID_MODELO_DOC") ? 0 : static_cast<int>(q.asInt("ID_MODELO_DOC"));
-        const std::string serie = q.isNull("DS_SERIE_NF") ? std::string() : q.asText("DS_SERIE_NF");
-        out[static_cast<int>(q.asInt("ID_ATUALIZA_KIT"))][{modelo, serie}] = d;
+        d.quantidade = q.asInt("QT_DOCS");
+        if (!q.isNull("VL_DOCS")) d.valor = q.asDecimal("VL_DOCS");
+        if (!q.isNull("MAIOR_NF")) d.maior[data::kModeloNf] = q.asInt("MAIOR_NF");
+        if (!q.isNull("MAIOR_PEDIDO")) d.maior[data::kModeloPedido] = q.asInt("MAIOR_PEDIDO");
+        docs[l.idAtualizaKit] = d;
+        out.push_back(std::move(l));
     }
     return out;
 }
@@ -105,57 +112,76 @@ struct BlocoViagem {
     bool devolvido = false; // DH_ATUALIZA_FINAL set
 };
 
-std::vector<BlocoViagem> leBlocos(db::Transaction& tx) {
-    db::Statement q(tx, "select b.id_numera_kit, b.id_atualiza_kit, b.no_kit, b.id_modelo_doc, b.ds_serie_nf,"
-                        " b.no_primeiro_num, b.no_ultimo_num, b.dh_atualiza_final"
-                        " from mov_numera_kit b where b.id_atualiza_kit is not null or b.no_kit is not null");
+// Every block, read once for both uses: the trip's lent blocks of the board and the consistency check
+// (which takes, like its own reading, the company's search name and the model's code where both exist).
+std::vector<BlocoViagem> leBlocos(db::Transaction& tx, std::vector<numbering::Block>& paraVerificacao) {
+    db::Statement q(tx, "select a.id_numera_kit, a.id_empresa, a.id_modelo_doc, a.ds_serie_nf, a.no_primeiro_num,"
+                        " a.no_ultimo_num, a.no_kit, a.id_atualiza_kit, a.dh_atualiza_inicial, a.dh_atualiza_final,"
+                        " p.nm_pesquisa, doc.cd_modelo_doc,"
+                        " (case when p.id_pessoa is not null and doc.id_modelo_doc is not null then 1 else 0 end)"
+                        " as lido"
+                        " from mov_numera_kit a"
+                        " left join cad_pessoa p on p.id_pessoa = a.id_empresa"
+                        " left join fix_modelo_doc doc on doc.id_modelo_doc = a.id_modelo_doc");
     q.open();
     std::vector<BlocoViagem> out;
+    const auto inteiro = [&](const char* campo) -> std::optional<int> {
+        if (q.isNull(campo)) return std::nullopt;
+        return static_cast<int>(q.asInt(campo));
+    };
     while (q.fetch()) {
+        numbering::Block n;
+        n.idNumeraKit = static_cast<int>(q.asInt("ID_NUMERA_KIT"));
+        n.idEmpresa = inteiro("ID_EMPRESA");
+        n.idModeloDoc = inteiro("ID_MODELO_DOC");
+        if (!q.isNull("DS_SERIE_NF")) n.dsSerieNf = q.asText("DS_SERIE_NF");
+        n.primeiro = q.asInt("NO_PRIMEIRO_NUM");
+        n.ultimo = q.asInt("NO_ULTIMO_NUM");
+        n.noKit = inteiro("NO_KIT");
+        n.dhInicial = momento(q, "DH_ATUALIZA_INICIAL");
+        n.dhFinal = momento(q, "DH_ATUALIZA_FINAL");
+        if (q.asInt("LIDO") == 1) {
+            n.nmPesquisa = q.asText("NM_PESQUISA");
+            // The model code is a fixed five-character text: its blanks are part of the finding's line.
+            std::string cd = q.asText("CD_MODELO_DOC");
+            if (cd.size() < 5) cd.append(5 - cd.size(), ' ');
+            n.cdModeloDoc = cd;
+        }
         BlocoViagem b;
-        b.idNumeraKit = static_cast<int>(q.asInt("ID_NUMERA_KIT"));
-        if (!q.isNull("ID_ATUALIZA_KIT")) b.idAtualizaKit = static_cast<int>(q.asInt("ID_ATUALIZA_KIT"));
-        if (!q.isNull("NO_KIT")) b.noKit = static_cast<int>(q.asInt("NO_KIT"));
-        b.modelo = q.isNull("ID_MODELO_DOC") ? 0 : static_cast<int>(q.asInt("ID_MODELO_DOC"));
-        b.serie = q.isNull("DS_SERIE_NF") ? std::string() : q.asText("DS_SERIE_NF");
-        b.primeiro = q.asInt("NO_PRIMEIRO_NUM");
-        b.ultimo = q.asInt("NO_ULTIMO_NUM");
-        b.devolvido = !q.isNull("DH_ATUALIZA_FINAL");
-        out.push_back(std::move(b));
+        b.idNumeraKit = n.idNumeraKit;
+        b.idAtualizaKit = inteiro("ID_ATUALIZA_KIT");
+        b.noKit = n.noKit;
+        b.modelo = n.idModeloDoc.value_or(0);
+        b.serie = n.dsSerieNf.value_or("");
+        b.primeiro = n.primeiro;
+        b.ultimo = n.ultimo;
+        b.devolvido = n.dhFinal.has_value();
+        if (b.idAtualizaKit || b.noKit) out.push_back(std::move(b));
+        paraVerificacao.push_back(std::move(n));
     }
     return out;
 }
 
-// The numbers left in the trip's lent blocks, per numbering, after the highest number imported of it.
-void numeracoes(LinhaKit& l, const std::vector<const BlocoViagem*>& blocos,
-                const std::map<std::pair<int, std::string>, Documentos>* docs) {
+// The numbers left in the trip's lent blocks, per numbering, after the highest number imported of its model.
+void numeracoes(LinhaKit& l, const std::vector<const BlocoViagem*>& blocos, const Documentos* docs) {
     for (int modelo : {data::kModeloNf, data::kModeloPedido}) {
-        std::map<std::string, Numeracao> porSerie;
+        Numeracao n;
+        n.modelo = modelo;
+        n.nome = data::modeloNome(modelo);
+        if (docs) {
+            const auto m = docs->maior.find(modelo);
+            if (m != docs->maior.end()) n.maiorImportado = m->second;
+        }
+        bool algum = false;
         for (const BlocoViagem* b : blocos) {
             if (b->modelo != modelo || b->devolvido || !b->noKit) continue;
-            Numeracao& n = porSerie[b->serie];
-            if (n.nome.empty()) {
-                n.modelo = modelo;
-                n.nome = data::modeloNome(modelo);
-                n.serie = b->serie;
-                if (docs) {
-                    // Documents of the numbering: its model and series (a document without a model counts
-                    // by its series).
-                    for (const auto& [chave, d] : *docs)
-                        if (chave.second == b->serie && (chave.first == modelo || chave.first == 0) && d.maior)
-                            n.maiorImportado = std::max(n.maiorImportado.value_or(*d.maior), *d.maior);
-                }
-            }
+            if (!algum) n.serie = b->serie;
+            algum = true;
+            n.emprestados += b->ultimo - b->primeiro + 1;
+            const std::int64_t depois = n.maiorImportado ? std::max(*n.maiorImportado + 1, b->primeiro) : b->primeiro;
+            if (depois <= b->ultimo) n.restantes += b->ultimo - depois + 1;
         }
-        for (auto& [serie, n] : porSerie) {
-            for (const BlocoViagem* b : blocos) {
-                if (b->modelo != modelo || b->devolvido || !b->noKit || b->serie != serie) continue;
-                n.emprestados += b->ultimo - b->primeiro + 1;
-                const std::int64_t depois = n.maiorImportado ? std::max(*n.maiorImportado + 1, b->primeiro) : b->primeiro;
-                if (depois <= b->ultimo) n.restantes += b->ultimo - depois + 1;
-            }
-            l.numeracoes.push_back(n);
-        }
+        if (algum) l.numeracoes.push_back(n);
     }
 }
 
@@ -232,10 +258,12 @@ EntradaStatus entradaDe(const app::Central& central, bool ftp) {
 
 std::vector<LinhaKit> statusDosKits(db::Transaction& tx, const EntradaStatus& e) {
     const db::Timestamp desde{db::Date::fromDays(e.agora.date.toDays() - e.limites.diasFechadas), e.agora.time};
-    std::vector<LinhaKit> linhas = leViagens(tx, desde, e.agora);
-    const DocumentosPorViagem docs = leDocumentos(tx, desde);
-    const std::vector<BlocoViagem> blocos = leBlocos(tx);
-    const std::vector<numbering::Finding> achados = numbering::findInconsistencies(tx);
+    std::map<int, Documentos> docs;
+    std::vector<LinhaKit> linhas = leViagens(tx, desde, e.agora, docs);
+    std::vector<numbering::Block> paraVerificacao;
+    const std::vector<BlocoViagem> blocos = leBlocos(tx, paraVerificacao);
+    const std::vector<numbering::Finding> achados =
+        numbering::findInconsistencies(paraVerificacao, numbering::readTrips(tx));
 
     std::map<int, std::size_t> porViagem;
     // The kit's current row: its open trip, else its latest trip on the board. The kit's folders and its
@@ -256,14 +284,12 @@ std::vector<LinhaKit> statusDosKits(db::Transaction& tx, const EntradaStatus& e)
     for (LinhaKit& l : linhas) {
         if (l.inicio) l.horasDesdeInicio = segundosEntre(*l.inicio, e.agora) / 3600;
         const auto d = docs.find(l.idAtualizaKit);
-        if (d != docs.end())
-            for (const auto& [chave, doc] : d->second) {
-                l.documentos += doc.quantidade;
-                l.valorTotal = l.valorTotal + doc.valor;
-            }
+        if (d != docs.end()) {
+            l.documentos = d->second.quantidade;
+            l.valorTotal = d->second.valor;
+        }
         const auto b = blocosDaViagem.find(l.idAtualizaKit);
-        if (l.aberta && b != blocosDaViagem.end())
-            numeracoes(l, b->second, d != docs.end() ? &d->second : nullptr);
+        if (l.aberta && b != blocosDaViagem.end()) numeracoes(l, b->second, d != docs.end() ? &d->second : nullptr);
     }
 
     // Findings on the trip's blocks; a block lent to a kit without its trip goes to the kit's current row.

@@ -4,10 +4,10 @@
 // left in the lent blocks, files waiting or rejected in the kit's folders, numbering findings and, when
 // asked, the packages waiting on the FTP server) and one state with its reasons.
 //
-// Everything is read in a fixed number of statements, whatever the number of trips: the trips with their
-// seller and region, the documents grouped by trip, the blocks of the trips, and the consistency check's
-// one read of blocks and trips. The folders are looked at once per kit, the FTP server over one
-// connection.
+// Everything is read in three statements, whatever the number of trips: the trips with their seller,
+// region and documents (one index range of the documents per trip, nothing sorted), every block once (for
+// the trips' numbers and for the consistency check), and the trips' times the check needs. The folders
+// are looked at once per kit, the FTP server over one connection.
 
 #include "db/db.h"
 #include "kitstatus/limits.h"
@@ -37,7 +37,7 @@ struct Numeracao {
     std::string serie;
     std::int64_t emprestados = 0; // numbers in the trip's lent blocks
     std::int64_t restantes = 0;   // of them, numbers above the highest number imported
-    std::optional<std::int64_t> maiorImportado;
+    std::optional<std::int64_t> maiorImportado; // of the trip's documents of this model
 };
 
 // What the FTP server holds for the kit (only when asked).
