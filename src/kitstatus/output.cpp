@@ -83,14 +83,14 @@ std::string jsonTexto(const std::string& s) {
 std::string comoTexto(const std::vector<LinhaKit>& linhas, bool comServidor) {
     std::ostringstream o;
     o << ajusta("Kit", 5) << ajusta("Viagem", 7) << ajusta("Estado", 9) << ajusta("Vendedor", 24)
-      << ajusta("Região", 16) << ajusta("Situação", 14) << ajusta("Início", 17) << ajusta("Dias", 5)
+      << ajusta("Região", 24) << ajusta("Situação", 14) << ajusta("Início", 17) << ajusta("Dias", 5)
       << ajusta("Última diária", 17) << ajusta("Horas", 6) << ajusta("Docs", 6) << ajusta("Valor", 12)
       << ajusta("Números restantes", 24) << ajusta("Aguard.", 8) << ajusta("Erros", 6);
     if (comServidor) o << ajusta("Servidor", 17);
     o << '\n';
     for (const LinhaKit& l : linhas) {
         o << ajusta(std::to_string(l.noKit), 5) << ajusta(std::to_string(l.idAtualizaKit), 7)
-          << ajusta(nomeEstado(l.estado), 9) << ajusta(l.vendedor, 24) << ajusta(l.regiao, 16)
+          << ajusta(nomeEstado(l.estado), 9) << ajusta(l.vendedor, 24) << ajusta(l.regiao, 24)
           << ajusta(l.situacaoNome, 14) << ajusta(momentoCurto(l.inicio), 17) << ajusta(std::to_string(l.diasNaEstrada), 5)
           << ajusta(l.ultimaDiaria ? momentoCurto(l.ultimaDiaria) : "-", 17)
           << ajusta(l.horasDesdeDiaria ? std::to_string(*l.horasDesdeDiaria) : "-", 6)

@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMdiArea>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -24,6 +25,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -119,8 +121,8 @@ TfrmPainelKits::TfrmPainelKits(TfrmMenuPrincipal& main, QWidget* parent) : QWidg
     grid_ = new QTableWidget(0, cColunas, divisor);
     grid_->setObjectName("gridKits");
     grid_->setHorizontalHeaderLabels({"Kit", "Estado", "Vendedor", "Região", "Viagem", "Situação", "Início", "Dias",
-                                      "Última diária", "Horas", "Documentos", "Valor", "NF restantes",
-                                      "Pedido restantes", "Aguardando", "Erros", "Servidor FTP"});
+                                      "Última diária", "Horas", "Docs", "Valor", "NF restantes",
+                                      "Pedido restantes", "Aguard.", "Erros", "FTP"});
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -178,7 +180,10 @@ void TfrmPainelKits::atualizar() {
     preencheGrid();
     lblAtualizado_->setText(qs("Atualizado em " + e.agora.toDmyHms() + " - próxima atualização em " +
                                std::to_string(e.limites.minutosAtualizacao) + " min"));
-    if (kitAntes >= 0) selecionaKit(kitAntes);
+    if (kitAntes >= 0)
+        selecionaKit(kitAntes);
+    else if (grid_->rowCount() > 0)
+        grid_->selectRow(0);
     mostraDetalhe();
     habilitaAcoes();
 }
@@ -264,7 +269,7 @@ void TfrmPainelKits::mostraDetalhe() {
     if (l->fim) t += "   Fim: " + kitstatus::momentoCurto(l->fim);
     t += "\nÚltima importação diária: " +
          (l->ultimaDiaria ? kitstatus::momentoCurto(l->ultimaDiaria) + " (há " + std::to_string(*l->horasDesdeDiaria) +
-                                " horas)"
+                                (*l->horasDesdeDiaria == 1 ? " hora)" : " horas)")
                           : std::string("nenhuma")) +
          "\n";
     t += "Documentos importados: " + std::to_string(l->documentos) + ", total R$ " + valorBr(l->valorTotal) + "\n";
@@ -368,7 +373,14 @@ void registerPainelKits(TfrmMenuPrincipal& main) {
     const auto abre = [&main] {
         main.executa([&main] {
             if (main.VerificaFormAtivo("TfrmPainelKits", "frmPainelKits")) return;
-            main.openChild(new TfrmPainelKits(main));
+            main.hideControlPanel();
+            auto* janela = new TfrmPainelKits(main);
+            main.openChild(janela);
+            // Wide enough for the grid's columns, within the frame.
+            if (QWidget* moldura = janela->parentWidget()) {
+                const QSize area = main.mdiArea()->viewport()->size();
+                moldura->resize(std::min(1600, area.width()), std::min(640, area.height()));
+            }
         });
     };
     QAction* acao = main.menuAtualizacao()->addAction("Painel dos Kits");
