@@ -40,7 +40,8 @@ double cpuNow() {
 }
 
 struct Tempo {
-    double wall = 0, cpu = 0; // medians of five runs; the cpu time of this process (the embedded engine included)
+    double wall = 0,
+           cpu = 0; // medians of five runs; the cpu time of this process (the embedded engine included)
 };
 
 Tempo median(const std::function<void()>& f) {
@@ -65,19 +66,21 @@ db::Timestamp daysAgo(int days, int hour) {
 // T trips on the road for 30 days, each with its blocks, documents and kit folders.
 long long fill(db::Connection& c, int trips, int docsPerDay, const std::string& transfer) {
     db::Transaction tx(c);
-    const int firstBlock =
-        static_cast<int>(db::scalar(tx, "select coalesce(max(id_numera_kit), 0) + 1 from mov_numera_kit").asInt());
-    db::Statement trip(tx, "insert into mov_atualiza_kit (id_atualiza_kit, no_kit, id_vendedor, id_regiao_venda,"
-                           " id_empresa, dh_atualiza_inicial, dh_atualiza_diaria, id_situacao)"
-                           " values (:t, :k, :v, :r, :e, :i, :d, 1)");
-    db::Statement block(tx, "insert into mov_numera_kit (id_numera_kit, id_empresa, id_modelo_doc, ds_serie_nf,"
-                            " no_primeiro_num, no_ultimo_num, qt_numeros, no_kit, id_atualiza_kit,"
-                            " dh_atualiza_inicial) values (:id, :e, :m, :s, :f, :l, :q, :k, :t, :i)");
-    db::Statement doc(tx, "insert into mov_nf_comercio (id_nf_comercio, id_empresa, nr_nota_fiscal, ds_serie_nf,"
-                          " id_modelo_doc, vl_total_nf, dt_emissao, id_vendedor, id_atualiza_kit)"
-                          " values (:id, :e, :n, :s, :m, :v, :d, :vend, :t)");
-    long long docId =
-        db::scalar(tx, "select coalesce(max(id_nf_comercio), 0) from mov_nf_comercio").asInt();
+    const int firstBlock = static_cast<int>(
+        db::scalar(tx, "select coalesce(max(id_numera_kit), 0) + 1 from mov_numera_kit").asInt());
+    db::Statement trip(tx,
+                       "insert into mov_atualiza_kit (id_atualiza_kit, no_kit, id_vendedor, id_regiao_venda,"
+                       " id_empresa, dh_atualiza_inicial, dh_atualiza_diaria, id_situacao)"
+                       " values (:t, :k, :v, :r, :e, :i, :d, 1)");
+    db::Statement block(tx,
+                        "insert into mov_numera_kit (id_numera_kit, id_empresa, id_modelo_doc, ds_serie_nf,"
+                        " no_primeiro_num, no_ultimo_num, qt_numeros, no_kit, id_atualiza_kit,"
+                        " dh_atualiza_inicial) values (:id, :e, :m, :s, :f, :l, :q, :k, :t, :i)");
+    db::Statement doc(tx,
+                      "insert into mov_nf_comercio (id_nf_comercio, id_empresa, nr_nota_fiscal, ds_serie_nf,"
+                      " id_modelo_doc, vl_total_nf, dt_emissao, id_vendedor, id_atualiza_kit)"
+                      " values (:id, :e, :n, :s, :m, :v, :d, :vend, :t)");
+    long long docId = db::scalar(tx, "select coalesce(max(id_nf_comercio), 0) from mov_nf_comercio").asInt();
     long long docs = 0;
     int blockId = firstBlock;
     for (int t = 1; t <= trips; ++t) {
@@ -108,7 +111,9 @@ long long fill(db::Connection& c, int trips, int docsPerDay, const std::string& 
                 doc.set("s", isNf ? demo::kSeriesNf : demo::kSeriesPedido);
                 doc.set("m", isNf ? demo::kModelNf : demo::kModelPedido);
                 doc.set("v", db::Decimal{12345 + k * 100 + day, 2});
-                doc.set("d", db::Date::fromDays(db::Date::today().toDays() - 30 + day)).set("vend", seller).set("t", id);
+                doc.set("d", db::Date::fromDays(db::Date::today().toDays() - 30 + day))
+                    .set("vend", seller)
+                    .set("t", id);
                 doc.execute();
                 ++docs;
             }
@@ -120,7 +125,9 @@ long long fill(db::Connection& c, int trips, int docsPerDay, const std::string& 
         fs::create_directories(kit + "AtualizacaoVendedor/erros");
         for (int day = 0; day < 30; ++day) {
             std::FILE* f = std::fopen((kit + "AtualizacaoVendedor/lidos/" + std::to_string(id) + "_Diaria_" +
-                                       std::to_string(day) + ".FDB").c_str(), "wb");
+                                       std::to_string(day) + ".FDB")
+                                          .c_str(),
+                                      "wb");
             if (f) std::fclose(f);
         }
     }
@@ -137,11 +144,16 @@ int main(int argc, char** argv) {
     std::vector<int> sizes;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--scale" && i + 1 < argc) scale = std::atoi(argv[++i]);
-        else if (a == "--docs-per-day" && i + 1 < argc) docsPerDay = std::atoi(argv[++i]);
-        else if (a == "--folder" && i + 1 < argc) folder = argv[++i];
-        else if (a == "--keep") keep = true;
-        else sizes.push_back(std::atoi(a.c_str()));
+        if (a == "--scale" && i + 1 < argc)
+            scale = std::atoi(argv[++i]);
+        else if (a == "--docs-per-day" && i + 1 < argc)
+            docsPerDay = std::atoi(argv[++i]);
+        else if (a == "--folder" && i + 1 < argc)
+            folder = argv[++i];
+        else if (a == "--keep")
+            keep = true;
+        else
+            sizes.push_back(std::atoi(a.c_str()));
     }
     if (sizes.empty()) sizes = {50, 100, 200};
 
@@ -157,8 +169,8 @@ int main(int argc, char** argv) {
         const long long docs = fill(c, trips, docsPerDay, root);
 
         db::Transaction tx(c);
-        kitstatus::EntradaStatus e{transport::KitFolders(root, '/'), kitstatus::Limites{}, db::Timestamp::now(),
-                                   std::nullopt};
+        kitstatus::EntradaStatus e{transport::KitFolders(root, '/'), kitstatus::Limites{},
+                                   db::Timestamp::now(), std::nullopt};
         std::size_t rows = 0;
         const Tempo board = median([&] { rows = kitstatus::statusDosKits(tx, e).size(); });
         const Tempo floor = median([&] {
@@ -169,19 +181,21 @@ int main(int argc, char** argv) {
         // A second reference: the same counts, but the documents read for the values the board needs of
         // each (one pass summing the amounts and taking the highest numbers), without grouping by trip.
         const Tempo valores = median([&] {
-            for (const char* table : {"MOV_ATUALIZA_KIT", "CAD_PESSOA", "TAB_REGIAO_VENDA", "MOV_NUMERA_KIT",
-                                      "FIX_MODELO_DOC"})
+            for (const char* table :
+                 {"MOV_ATUALIZA_KIT", "CAD_PESSOA", "TAB_REGIAO_VENDA", "MOV_NUMERA_KIT", "FIX_MODELO_DOC"})
                 db::scalar(tx, std::string("select count(*) from ") + table);
-            db::Statement q(tx, "select count(*), sum(vl_total_nf), max(case when id_modelo_doc = 83 then"
-                                " nr_nota_fiscal end), max(case when id_modelo_doc = 87 then nr_nota_fiscal end)"
-                                " from mov_nf_comercio");
+            db::Statement q(tx,
+                            "select count(*), sum(vl_total_nf), max(case when id_modelo_doc = 83 then"
+                            " nr_nota_fiscal end), max(case when id_modelo_doc = 87 then nr_nota_fiscal end)"
+                            " from mov_nf_comercio");
             q.open();
             q.fetch();
         });
         // Where the board's time goes: the numbering check and the kit folders.
         const Tempo check = median([&] { numbering::findInconsistencies(tx); });
         const Tempo folders = median([&] {
-            for (int t = 1; t <= trips; ++t) kitstatus::pastasDoKit(e.pastas, std::to_string(t));
+            for (int t = 1; t <= trips; ++t)
+                kitstatus::pastasDoKit(e.pastas, std::to_string(t));
         });
         std::printf("trips=%d rows=%zu documents=%lld board=%.3fs floor=%.3fs ratio=%.2f | cpu: board=%.3fs"
                     " floor=%.3fs ratio=%.2f | reading the values: %.3fs cpu %.3fs | numbering check %.3fs,"

@@ -31,7 +31,8 @@ constexpr const char* kUsage =
     "  --vencto +DIAS: o vencimento dos boletos DIAS dias depois de hoje\n";
 
 std::string notasDaViagem(app::Central& central, int idAtualizaKit) {
-    db::Value v = db::scalar(central.centralTx(), "select tx_fechamento from mov_atualiza_kit where id_atualiza_kit = :ID",
+    db::Value v = db::scalar(central.centralTx(),
+                             "select tx_fechamento from mov_atualiza_kit where id_atualiza_kit = :ID",
                              {{"ID", idAtualizaKit}});
     return v.isNull() ? std::string() : v.asText();
 }
@@ -53,8 +54,10 @@ int arquivosEmErros(app::Central& central, int kit) {
     int n = 0;
     for (const char* troca : {transport::kAtualizacaoVendedor, transport::kRemessaVendedor}) {
         std::error_code ec;
-        const std::string erros = pastas.join(pastas.exchangeFolder(std::to_string(kit), troca), transport::kErros);
-        for (fs::directory_iterator it(erros, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) ++n;
+        const std::string erros =
+            pastas.join(pastas.exchangeFolder(std::to_string(kit), troca), transport::kErros);
+        for (fs::directory_iterator it(erros, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+            ++n;
     }
     return n;
 }
@@ -66,7 +69,8 @@ struct DesfechoKit {
 };
 
 // One kit's daily update, as the window runs it, printing the lines the run wrote into the closing notes.
-DesfechoKit atualizaKit(Context& c, const intake::ViagemAberta& viagem, int tipo, const std::string& vencimento) {
+DesfechoKit atualizaKit(Context& c, const intake::ViagemAberta& viagem, int tipo,
+                        const std::string& vencimento) {
     intake::EntradaAtualizacaoDiaria e;
     e.tipo = tipo;
     e.vencimento = vencimento;
@@ -93,8 +97,8 @@ DesfechoKit atualizaKit(Context& c, const intake::ViagemAberta& viagem, int tipo
         std::size_t start = 0;
         while (start <= novas.size()) {
             const std::size_t cr = novas.find('\r', start);
-            c.out << "notas: " << novas.substr(start, cr == std::string::npos ? std::string::npos : cr - start)
-                  << '\n';
+            c.out << "notas: "
+                  << novas.substr(start, cr == std::string::npos ? std::string::npos : cr - start) << '\n';
             if (cr == std::string::npos) break;
             start = cr + 1;
         }
@@ -102,7 +106,9 @@ DesfechoKit atualizaKit(Context& c, const intake::ViagemAberta& viagem, int tipo
     DesfechoKit d;
     if (r.desfecho != intake::DesfechoAtualizacaoDiaria::Concluida) {
         if (!r.motivo.empty()) c.err << r.motivo << '\n';
-        d.motivo = !r.motivo.empty() ? r.motivo : !ui.avisos.empty() ? ui.avisos.front() : "atualização não concluída";
+        d.motivo = !r.motivo.empty()    ? r.motivo
+                   : !ui.avisos.empty() ? ui.avisos.front()
+                                        : "atualização não concluída";
         return d;
     }
     d.concluida = true;
@@ -114,7 +120,9 @@ DesfechoKit atualizaKit(Context& c, const intake::ViagemAberta& viagem, int tipo
         return d;
     }
     d.ok = true;
-    d.motivo = r.recebido ? "dados recebidos" : r.encontrado ? "concluída" : "nenhuma atualização do vendedor";
+    d.motivo = r.recebido     ? "dados recebidos"
+               : r.encontrado ? "concluída"
+                              : "nenhuma atualização do vendedor";
     return d;
 }
 
@@ -130,9 +138,10 @@ std::string vencimentoDe(const std::string& v) {
 // Every kit with an open trip, one after the other; a failed kit does not stop the others.
 int todos(Context& c, int tipo, const std::string& vencimento) {
     std::vector<intake::ViagemAberta> viagens = intake::viagensAbertas(c.central.centralTx());
-    std::stable_sort(viagens.begin(), viagens.end(), [](const intake::ViagemAberta& a, const intake::ViagemAberta& b) {
-        return a.noKit != b.noKit ? a.noKit < b.noKit : a.idAtualizaKit < b.idAtualizaKit;
-    });
+    std::stable_sort(viagens.begin(), viagens.end(),
+                     [](const intake::ViagemAberta& a, const intake::ViagemAberta& b) {
+                         return a.noKit != b.noKit ? a.noKit < b.noKit : a.idAtualizaKit < b.idAtualizaKit;
+                     });
     if (viagens.empty()) {
         c.out << "nenhuma viagem aberta\n";
         return 0;
@@ -158,8 +167,8 @@ int todos(Context& c, int tipo, const std::string& vencimento) {
     int falhas = 0;
     c.out << "resumo:\n";
     for (const auto& [v, d] : resumo) {
-        c.out << "Kit " << v->noKit << " (viagem " << v->idAtualizaKit << "): " << (d.ok ? "OK" : "FALHOU") << " - "
-              << d.motivo << '\n';
+        c.out << "Kit " << v->noKit << " (viagem " << v->idAtualizaKit << "): " << (d.ok ? "OK" : "FALHOU")
+              << " - " << d.motivo << '\n';
         if (!d.ok) ++falhas;
     }
     c.out << resumo.size() - falhas << " de " << resumo.size() << " kit(s) atualizado(s)\n";
@@ -218,10 +227,11 @@ int reprocess(Context& c) {
 } // namespace
 
 void registerDailyUpdateCommands() {
-    registerCommand(Command{"reprocess", "reprocess ARQUIVO.FDB   importa de novo um banco recebido do kit", true,
-                            reprocess});
+    registerCommand(Command{"reprocess", "reprocess ARQUIVO.FDB   importa de novo um banco recebido do kit",
+                            true, reprocess});
     registerCommand(Command{"daily-update",
-                            "daily-update --kit N --tipo 0|1|2 [--vencto dd/mm/aaaa|+DIAS] | --todos [--tipo 0|1]   atualização diária",
+                            "daily-update --kit N --tipo 0|1|2 [--vencto dd/mm/aaaa|+DIAS] | --todos [--tipo "
+                            "0|1]   atualização diária",
                             true, dailyUpdate});
 }
 

@@ -47,8 +47,9 @@ int status(Context& c) {
 } // namespace
 
 void registerStatusCommand() {
-    registerCommand(Command{"status", "status [--ftp] [--formato texto|json|csv]   painel dos kits (0 OK, 3 Atenção, 4 Problema)",
-                            true, status});
+    registerCommand(Command{
+        "status", "status [--ftp] [--formato texto|json|csv]   painel dos kits (0 OK, 3 Atenção, 4 Problema)",
+        true, status});
 }
 
 } // namespace cli

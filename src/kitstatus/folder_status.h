@@ -9,10 +9,11 @@
 namespace kitstatus {
 
 struct EstadoPastas {
-    int aguardando = 0;    // packages (.Zip) and databases (.FDB) in AtualizacaoVendedor
-    int erros = 0;         // files in AtualizacaoVendedor/erros and RemessaVendedor/erros
+    int aguardando = 0;        // packages (.Zip) and databases (.FDB) in AtualizacaoVendedor
+    int erros = 0;             // files in AtualizacaoVendedor/erros and RemessaVendedor/erros
     bool remessaFinal = false; // RemessaVendedor/DATATRANSFER.Zip or DATATRANSFER.FDB
-    std::string erroPasta; // "pasta ilegível: <folder> (<reason>)" for a folder that exists but cannot be read
+    std::string
+        erroPasta; // "pasta ilegível: <folder> (<reason>)" for a folder that exists but cannot be read
 };
 
 // A kit folder that does not exist yet holds nothing; it is not an error.

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <map>
-#include <set>
 
 namespace kitstatus {
 
@@ -38,36 +37,37 @@ std::vector<LinhaKit> leViagens(db::Transaction& tx, const db::Timestamp& desde,
                                 std::map<int, Documentos>& docs) {
     // Inside the block ": v_viagem" is the block's variable (the blank keeps it apart from the
     // statement's own parameter, ":desde").
-    db::Statement q(tx, "execute block (desde timestamp = :desde)"
-                        " returns (viagem integer, no_kit integer, id_vendedor integer,"
-                        " nm_pessoa type of column cad_pessoa.nm_pessoa, id_regiao_venda integer,"
-                        " nm_regiao_venda type of column tab_regiao_venda.nm_regiao_venda, id_situacao integer,"
-                        " dh_inicial timestamp, dh_diaria timestamp, dh_final timestamp, qt_docs bigint,"
-                        " vl_docs numeric(18,2), maior_nf bigint, maior_pedido bigint)"
-                        " as begin"
-                        " for select a.id_atualiza_kit, a.no_kit, a.id_vendedor, v.nm_pessoa, a.id_regiao_venda,"
-                        " r.nm_regiao_venda, a.id_situacao, a.dh_atualiza_inicial, a.dh_atualiza_diaria,"
-                        " a.dh_atualiza_final"
-                        " from mov_atualiza_kit a"
-                        " left join cad_pessoa v on v.id_pessoa = a.id_vendedor"
-                        " left join tab_regiao_venda r on r.id_regiao_venda = a.id_regiao_venda"
-                        " where a.dh_atualiza_final is null or a.dh_atualiza_final >= : desde"
-                        " order by a.no_kit, a.id_atualiza_kit"
-                        " into : viagem, : no_kit, : id_vendedor, : nm_pessoa, : id_regiao_venda,"
-                        " : nm_regiao_venda, : id_situacao, : dh_inicial, : dh_diaria, : dh_final"
-                        " do begin"
-                        " select count(*), sum(n.vl_total_nf),"
+    db::Statement q(tx,
+                    "execute block (desde timestamp = :desde)"
+                    " returns (viagem integer, no_kit integer, id_vendedor integer,"
+                    " nm_pessoa type of column cad_pessoa.nm_pessoa, id_regiao_venda integer,"
+                    " nm_regiao_venda type of column tab_regiao_venda.nm_regiao_venda, id_situacao integer,"
+                    " dh_inicial timestamp, dh_diaria timestamp, dh_final timestamp, qt_docs bigint,"
+                    " vl_docs numeric(18,2), maior_nf bigint, maior_pedido bigint)"
+                    " as begin"
+                    " for select a.id_atualiza_kit, a.no_kit, a.id_vendedor, v.nm_pessoa, a.id_regiao_venda,"
+                    " r.nm_regiao_venda, a.id_situacao, a.dh_atualiza_inicial, a.dh_atualiza_diaria,"
+                    " a.dh_atualiza_final"
+                    " from mov_atualiza_kit a"
+                    " left join cad_pessoa v on v.id_pessoa = a.id_vendedor"
+                    " left join tab_regiao_venda r on r.id_regiao_venda = a.id_regiao_venda"
+                    " where a.dh_atualiza_final is null or a.dh_atualiza_final >= : desde"
+                    " order by a.no_kit, a.id_atualiza_kit"
+                    " into : viagem, : no_kit, : id_vendedor, : nm_pessoa, : id_regiao_venda,"
+                    " : nm_regiao_venda, : id_situacao, : dh_inicial, : dh_diaria, : dh_final"
+                    " do begin"
+                    " select count(*), sum(n.vl_total_nf),"
+                    " max(case when n.id_modelo_doc = " +
+                        std::to_string(data::kModeloNf) +
+                        " then n.nr_nota_fiscal end),"
                         " max(case when n.id_modelo_doc = " +
-                            std::to_string(data::kModeloNf) +
-                            " then n.nr_nota_fiscal end),"
-                            " max(case when n.id_modelo_doc = " +
-                            std::to_string(data::kModeloPedido) +
-                            " then n.nr_nota_fiscal end)"
-                            " from mov_nf_comercio n where n.id_atualiza_kit = : viagem"
-                            " into : qt_docs, : vl_docs, : maior_nf, : maior_pedido;"
-                            " suspend;"
-                            " end"
-                            " end");
+                        std::to_string(data::kModeloPedido) +
+                        " then n.nr_nota_fiscal end)"
+                        " from mov_nf_comercio n where n.id_atualiza_kit = : viagem"
+                        " into : qt_docs, : vl_docs, : maior_nf, : maior_pedido;"
+                        " suspend;"
+                        " end"
+                        " end");
     q.set("desde", desde);
     q.open();
     std::vector<LinhaKit> out;
@@ -115,14 +115,15 @@ struct BlocoViagem {
 // Every block, read once for both uses: the trip's lent blocks of the board and the consistency check
 // (which takes, like its own reading, the company's search name and the model's code where both exist).
 std::vector<BlocoViagem> leBlocos(db::Transaction& tx, std::vector<numbering::Block>& paraVerificacao) {
-    db::Statement q(tx, "select a.id_numera_kit, a.id_empresa, a.id_modelo_doc, a.ds_serie_nf, a.no_primeiro_num,"
-                        " a.no_ultimo_num, a.no_kit, a.id_atualiza_kit, a.dh_atualiza_inicial, a.dh_atualiza_final,"
-                        " p.nm_pesquisa, doc.cd_modelo_doc,"
-                        " (case when p.id_pessoa is not null and doc.id_modelo_doc is not null then 1 else 0 end)"
-                        " as lido"
-                        " from mov_numera_kit a"
-                        " left join cad_pessoa p on p.id_pessoa = a.id_empresa"
-                        " left join fix_modelo_doc doc on doc.id_modelo_doc = a.id_modelo_doc");
+    db::Statement q(
+        tx, "select a.id_numera_kit, a.id_empresa, a.id_modelo_doc, a.ds_serie_nf, a.no_primeiro_num,"
+            " a.no_ultimo_num, a.no_kit, a.id_atualiza_kit, a.dh_atualiza_inicial, a.dh_atualiza_final,"
+            " p.nm_pesquisa, doc.cd_modelo_doc,"
+            " (case when p.id_pessoa is not null and doc.id_modelo_doc is not null then 1 else 0 end)"
+            " as lido"
+            " from mov_numera_kit a"
+            " left join cad_pessoa p on p.id_pessoa = a.id_empresa"
+            " left join fix_modelo_doc doc on doc.id_modelo_doc = a.id_modelo_doc");
     q.open();
     std::vector<BlocoViagem> out;
     const auto inteiro = [&](const char* campo) -> std::optional<int> {
@@ -178,22 +179,28 @@ void numeracoes(LinhaKit& l, const std::vector<const BlocoViagem*>& blocos, cons
             if (!algum) n.serie = b->serie;
             algum = true;
             n.emprestados += b->ultimo - b->primeiro + 1;
-            const std::int64_t depois = n.maiorImportado ? std::max(*n.maiorImportado + 1, b->primeiro) : b->primeiro;
+            const std::int64_t depois =
+                n.maiorImportado ? std::max(*n.maiorImportado + 1, b->primeiro) : b->primeiro;
             if (depois <= b->ultimo) n.restantes += b->ultimo - depois + 1;
         }
         if (algum) l.numeracoes.push_back(n);
     }
 }
 
-std::string dias(std::int64_t n) { return std::to_string(n) + (n == 1 ? " dia" : " dias"); }
+std::string dias(std::int64_t n) {
+    return std::to_string(n) + (n == 1 ? " dia" : " dias");
+}
 
 } // namespace
 
 const char* nomeEstado(Estado e) {
     switch (e) {
-    case Estado::OK: return "OK";
-    case Estado::Atencao: return "Atenção";
-    case Estado::Problema: return "Problema";
+    case Estado::OK:
+        return "OK";
+    case Estado::Atencao:
+        return "Atenção";
+    case Estado::Problema:
+        return "Problema";
     }
     return "";
 }
@@ -201,11 +208,14 @@ const char* nomeEstado(Estado e) {
 std::string LinhaKit::motivo() const {
     if (motivos.empty()) return "OK";
     std::string s;
-    for (const Motivo& m : motivos) s += (s.empty() ? "" : "; ") + m.texto;
+    for (const Motivo& m : motivos)
+        s += (s.empty() ? "" : "; ") + m.texto;
     return s;
 }
 
-std::int64_t segundosEntre(const db::Timestamp& a, const db::Timestamp& b) { return segundosDe(b) - segundosDe(a); }
+std::int64_t segundosEntre(const db::Timestamp& a, const db::Timestamp& b) {
+    return segundosDe(b) - segundosDe(a);
+}
 
 void avalia(LinhaKit& l, const Limites& lim) {
     l.motivos.clear();
@@ -213,7 +223,8 @@ void avalia(LinhaKit& l, const Limites& lim) {
 
     if (!l.erroPasta.empty()) add(Estado::Problema, l.erroPasta);
     if (l.erros > 0)
-        add(Estado::Problema, std::to_string(l.erros) + (l.erros == 1 ? " arquivo" : " arquivos") + " em \"erros\"");
+        add(Estado::Problema,
+            std::to_string(l.erros) + (l.erros == 1 ? " arquivo" : " arquivos") + " em \"erros\"");
     if (!l.achados.empty())
         add(Estado::Problema, std::to_string(l.achados.size()) +
                                   (l.achados.size() == 1 ? " inconsistência" : " inconsistências") +
@@ -223,17 +234,19 @@ void avalia(LinhaKit& l, const Limites& lim) {
         std::optional<std::int64_t> horas = l.horasDesdeDiaria;
         if (!horas && l.inicio && l.horasDesdeInicio) horas = *l.horasDesdeInicio;
         if (horas) {
-            const std::string texto = l.ultimaDiaria ? "sem importação diária há " + dias(*horas / 24)
-                                                     : "nenhuma importação diária em " + dias(*horas / 24) + " de viagem";
+            const std::string texto =
+                l.ultimaDiaria ? "sem importação diária há " + dias(*horas / 24)
+                               : "nenhuma importação diária em " + dias(*horas / 24) + " de viagem";
             if (*horas > static_cast<std::int64_t>(lim.diasProblema) * 24)
                 add(Estado::Problema, texto);
             else if (*horas > static_cast<std::int64_t>(lim.diasAtencao) * 24)
                 add(Estado::Atencao, texto);
         }
         for (const Numeracao& n : l.numeracoes)
-            if (n.emprestados > 0 && n.restantes * 100 < static_cast<std::int64_t>(lim.percentualNumeros) * n.emprestados)
-                add(Estado::Atencao, "restam " + std::to_string(n.restantes) + " de " + std::to_string(n.emprestados) +
-                                         " números de " + n.nome);
+            if (n.emprestados > 0 &&
+                n.restantes * 100 < static_cast<std::int64_t>(lim.percentualNumeros) * n.emprestados)
+                add(Estado::Atencao, "restam " + std::to_string(n.restantes) + " de " +
+                                         std::to_string(n.emprestados) + " números de " + n.nome);
     }
     if (l.remessaFinalLocal || l.servidor.remessaFinal) add(Estado::Atencao, "remessa final aguardando");
     if (l.servidor.consultado && !l.servidor.disponivel) add(Estado::Atencao, "FTP indisponível");
@@ -245,19 +258,21 @@ void avalia(LinhaKit& l, const Limites& lim) {
 
 int codigoSaida(const std::vector<LinhaKit>& linhas) {
     Estado pior = Estado::OK;
-    for (const LinhaKit& l : linhas) pior = std::max(pior, l.estado);
+    for (const LinhaKit& l : linhas)
+        pior = std::max(pior, l.estado);
     return pior == Estado::Problema ? 4 : pior == Estado::Atencao ? 3 : 0;
 }
 
 EntradaStatus entradaDe(const app::Central& central, bool ftp) {
-    EntradaStatus e{transport::KitFolders::of(central), Limites::ler(central.settingsFile()), db::Timestamp::now(),
-                    std::nullopt};
+    EntradaStatus e{transport::KitFolders::of(central), Limites::ler(central.settingsFile()),
+                    db::Timestamp::now(), std::nullopt};
     if (ftp) e.ftp = transport::FtpSettings::of(central.session());
     return e;
 }
 
 std::vector<LinhaKit> statusDosKits(db::Transaction& tx, const EntradaStatus& e) {
-    const db::Timestamp desde{db::Date::fromDays(e.agora.date.toDays() - e.limites.diasFechadas), e.agora.time};
+    const db::Timestamp desde{db::Date::fromDays(e.agora.date.toDays() - e.limites.diasFechadas),
+                              e.agora.time};
     std::map<int, Documentos> docs;
     std::vector<LinhaKit> linhas = leViagens(tx, desde, e.agora, docs);
     std::vector<numbering::Block> paraVerificacao;
@@ -272,7 +287,8 @@ std::vector<LinhaKit> statusDosKits(db::Transaction& tx, const EntradaStatus& e)
     for (std::size_t i = 0; i < linhas.size(); ++i) {
         porViagem[linhas[i].idAtualizaKit] = i;
         auto it = atualDoKit.find(linhas[i].noKit);
-        if (it == atualDoKit.end() || linhas[i].aberta || !linhas[it->second].aberta) atualDoKit[linhas[i].noKit] = i;
+        if (it == atualDoKit.end() || linhas[i].aberta || !linhas[it->second].aberta)
+            atualDoKit[linhas[i].noKit] = i;
     }
 
     std::map<int, std::vector<const BlocoViagem*>> blocosDaViagem;
@@ -289,7 +305,8 @@ std::vector<LinhaKit> statusDosKits(db::Transaction& tx, const EntradaStatus& e)
             l.valorTotal = d->second.valor;
         }
         const auto b = blocosDaViagem.find(l.idAtualizaKit);
-        if (l.aberta && b != blocosDaViagem.end()) numeracoes(l, b->second, d != docs.end() ? &d->second : nullptr);
+        if (l.aberta && b != blocosDaViagem.end())
+            numeracoes(l, b->second, d != docs.end() ? &d->second : nullptr);
     }
 
     // Findings on the trip's blocks; a block lent to a kit without its trip goes to the kit's current row.
@@ -318,7 +335,8 @@ std::vector<LinhaKit> statusDosKits(db::Transaction& tx, const EntradaStatus& e)
 
     if (e.ftp) {
         std::vector<int> kits;
-        for (const auto& [kit, i] : atualDoKit) kits.push_back(kit);
+        for (const auto& [kit, i] : atualDoKit)
+            kits.push_back(kit);
         const std::map<int, Servidor> servidor = pacotesNoServidor(*e.ftp, kits, e.ftpTimeoutMs);
         for (const auto& [kit, i] : atualDoKit) {
             const auto s = servidor.find(kit);
@@ -326,7 +344,8 @@ std::vector<LinhaKit> statusDosKits(db::Transaction& tx, const EntradaStatus& e)
         }
     }
 
-    for (LinhaKit& l : linhas) avalia(l, e.limites);
+    for (LinhaKit& l : linhas)
+        avalia(l, e.limites);
     return linhas;
 }
 

@@ -32,11 +32,11 @@ const char* nomeEstado(Estado e);
 
 // One lent numbering of the trip (invoices or orders).
 struct Numeracao {
-    int modelo = 0;           // 83 invoices, 87 orders
-    std::string nome;         // "NF", "Pedido"
+    int modelo = 0;   // 83 invoices, 87 orders
+    std::string nome; // "NF", "Pedido"
     std::string serie;
-    std::int64_t emprestados = 0; // numbers in the trip's lent blocks
-    std::int64_t restantes = 0;   // of them, numbers above the highest number imported
+    std::int64_t emprestados = 0;               // numbers in the trip's lent blocks
+    std::int64_t restantes = 0;                 // of them, numbers above the highest number imported
     std::optional<std::int64_t> maiorImportado; // of the trip's documents of this model
 };
 
@@ -44,8 +44,8 @@ struct Numeracao {
 struct Servidor {
     bool consultado = false;
     bool disponivel = false;
-    std::string erro;        // why the server could not be asked
-    int diarios = 0;         // daily packages waiting in AtualizacaoVendedor
+    std::string erro;          // why the server could not be asked
+    int diarios = 0;           // daily packages waiting in AtualizacaoVendedor
     bool remessaFinal = false; // RemessaVendedor/DATATRANSFER.Zip waiting
 };
 
@@ -60,12 +60,12 @@ struct LinhaKit {
     int idVendedor = 0;
     std::string vendedor; // the seller's name; a seller deleted from the ERP reads "Vendedor N excluído"
     int idRegiao = 0;
-    std::string regiao;   // likewise "Região N excluída"
+    std::string regiao; // likewise "Região N excluída"
     int situacao = 0;
     std::string situacaoNome; // "1-Aberto", ...
     bool aberta = true;       // DH_ATUALIZA_FINAL is empty
     std::optional<db::Timestamp> inicio, ultimaDiaria, fim;
-    int diasNaEstrada = 0;               // from the start to now (to the end for a closed trip)
+    int diasNaEstrada = 0;                        // from the start to now (to the end for a closed trip)
     std::optional<std::int64_t> horasDesdeDiaria; // since the last daily import; empty when none yet
     std::optional<std::int64_t> horasDesdeInicio; // since the start of the trip
 
@@ -73,10 +73,10 @@ struct LinhaKit {
     db::Decimal valorTotal{0, 2};
     std::vector<Numeracao> numeracoes;
 
-    int aguardando = 0;       // files in the kit's "AtualizacaoVendedor" folder
-    int erros = 0;            // files in its "erros" folders (daily and final)
-    std::string erroPasta;    // a folder that could not be read, with the reason
-    bool remessaFinalLocal = false; // a final remittance waiting in the kit's "RemessaVendedor" folder
+    int aguardando = 0;               // files in the kit's "AtualizacaoVendedor" folder
+    int erros = 0;                    // files in its "erros" folders (daily and final)
+    std::string erroPasta;            // a folder that could not be read, with the reason
+    bool remessaFinalLocal = false;   // a final remittance waiting in the kit's "RemessaVendedor" folder
     std::vector<std::string> achados; // numbering findings on the trip's blocks
     Servidor servidor;
 

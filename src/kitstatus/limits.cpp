@@ -10,8 +10,10 @@ namespace {
 
 int positivo(const app::IniFile& ini, const char* chave, int padrao) {
     std::string v = ini.read(kSecao, chave);
-    while (!v.empty() && (v.back() == ' ' || v.back() == '\t')) v.pop_back();
-    while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.erase(0, 1);
+    while (!v.empty() && (v.back() == ' ' || v.back() == '\t'))
+        v.pop_back();
+    while (!v.empty() && (v.front() == ' ' || v.front() == '\t'))
+        v.erase(0, 1);
     int n = 0;
     const auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
     if (v.empty() || ec != std::errc() || p != v.data() + v.size() || n <= 0) return padrao;

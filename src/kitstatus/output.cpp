@@ -18,7 +18,8 @@ std::string iso(const std::optional<db::Timestamp>& t) {
 std::string numeros(const LinhaKit& l) {
     std::string s;
     for (const Numeracao& n : l.numeracoes)
-        s += (s.empty() ? "" : " ") + n.nome + " " + std::to_string(n.restantes) + "/" + std::to_string(n.emprestados);
+        s += (s.empty() ? "" : " ") + n.nome + " " + std::to_string(n.restantes) + "/" +
+             std::to_string(n.emprestados);
     return s.empty() ? "-" : s;
 }
 
@@ -51,8 +52,8 @@ std::string ajusta(const std::string& s, std::size_t largura) {
 std::string momentoCurto(const std::optional<db::Timestamp>& t) {
     if (!t) return "";
     char b[32];
-    std::snprintf(b, sizeof b, "%02d/%02d/%04d %02d:%02d", t->date.day, t->date.month, t->date.year, t->time.hour,
-                  t->time.minute);
+    std::snprintf(b, sizeof b, "%02d/%02d/%04d %02d:%02d", t->date.day, t->date.month, t->date.year,
+                  t->time.hour, t->time.minute);
     return b;
 }
 
@@ -60,13 +61,27 @@ std::string jsonTexto(const std::string& s) {
     std::string o = "\"";
     for (unsigned char c : s) {
         switch (c) {
-        case '"': o += "\\\""; break;
-        case '\\': o += "\\\\"; break;
-        case '\n': o += "\\n"; break;
-        case '\r': o += "\\r"; break;
-        case '\t': o += "\\t"; break;
-        case '\b': o += "\\b"; break;
-        case '\f': o += "\\f"; break;
+        case '"':
+            o += "\\\"";
+            break;
+        case '\\':
+            o += "\\\\";
+            break;
+        case '\n':
+            o += "\\n";
+            break;
+        case '\r':
+            o += "\\r";
+            break;
+        case '\t':
+            o += "\\t";
+            break;
+        case '\b':
+            o += "\\b";
+            break;
+        case '\f':
+            o += "\\f";
+            break;
         default:
             if (c < 0x20 || c == 0x7F) {
                 char b[8];
@@ -91,19 +106,23 @@ std::string comoTexto(const std::vector<LinhaKit>& linhas, bool comServidor) {
     for (const LinhaKit& l : linhas) {
         o << ajusta(std::to_string(l.noKit), 5) << ajusta(std::to_string(l.idAtualizaKit), 7)
           << ajusta(nomeEstado(l.estado), 9) << ajusta(l.vendedor, 24) << ajusta(l.regiao, 24)
-          << ajusta(l.situacaoNome, 14) << ajusta(momentoCurto(l.inicio), 17) << ajusta(std::to_string(l.diasNaEstrada), 5)
+          << ajusta(l.situacaoNome, 14) << ajusta(momentoCurto(l.inicio), 17)
+          << ajusta(std::to_string(l.diasNaEstrada), 5)
           << ajusta(l.ultimaDiaria ? momentoCurto(l.ultimaDiaria) : "-", 17)
           << ajusta(l.horasDesdeDiaria ? std::to_string(*l.horasDesdeDiaria) : "-", 6)
           << ajusta(std::to_string(l.documentos), 6) << ajusta(l.valorTotal.rescaled(2).toString(), 12)
-          << ajusta(numeros(l), 24) << ajusta(std::to_string(l.aguardando), 8) << ajusta(std::to_string(l.erros), 6);
+          << ajusta(numeros(l), 24) << ajusta(std::to_string(l.aguardando), 8)
+          << ajusta(std::to_string(l.erros), 6);
         if (comServidor) o << ajusta(servidorTexto(l), 17);
         o << '\n';
     }
     for (const LinhaKit& l : linhas) {
         if (l.estado == Estado::OK) continue;
         o << "\nKit " << l.noKit << " (viagem " << l.idAtualizaKit << "): " << nomeEstado(l.estado) << '\n';
-        for (const Motivo& m : l.motivos) o << "  " << nomeEstado(m.estado) << ": " << m.texto << '\n';
-        for (const std::string& a : l.achados) o << "  " << a << '\n';
+        for (const Motivo& m : l.motivos)
+            o << "  " << nomeEstado(m.estado) << ": " << m.texto << '\n';
+        for (const std::string& a : l.achados)
+            o << "  " << a << '\n';
         if (!l.servidor.erro.empty()) o << "  FTP: " << l.servidor.erro << '\n';
     }
     return o.str();
@@ -112,14 +131,18 @@ std::string comoTexto(const std::vector<LinhaKit>& linhas, bool comServidor) {
 std::string comoJson(const std::vector<LinhaKit>& linhas, bool comServidor) {
     std::ostringstream o;
     const int codigo = codigoSaida(linhas);
-    o << "{\"estado\": " << jsonTexto(codigo == 4 ? "Problema" : codigo == 3 ? "Atenção" : "OK")
+    o << "{\"estado\": "
+      << jsonTexto(codigo == 4   ? "Problema"
+                   : codigo == 3 ? "Atenção"
+                                 : "OK")
       << ", \"codigo\": " << codigo << ", \"linhas\": [";
     bool primeira = true;
     for (const LinhaKit& l : linhas) {
         o << (primeira ? "\n" : ",\n") << "  {";
         primeira = false;
-        o << "\"kit\": " << l.noKit << ", \"viagem\": " << l.idAtualizaKit << ", \"estado\": " << jsonTexto(nomeEstado(l.estado))
-          << ", \"motivo\": " << jsonTexto(l.motivo()) << ", \"motivos\": [";
+        o << "\"kit\": " << l.noKit << ", \"viagem\": " << l.idAtualizaKit
+          << ", \"estado\": " << jsonTexto(nomeEstado(l.estado)) << ", \"motivo\": " << jsonTexto(l.motivo())
+          << ", \"motivos\": [";
         for (std::size_t i = 0; i < l.motivos.size(); ++i)
             o << (i ? ", " : "") << "{\"estado\": " << jsonTexto(nomeEstado(l.motivos[i].estado))
               << ", \"texto\": " << jsonTexto(l.motivos[i].texto) << "}";
@@ -128,22 +151,26 @@ std::string comoJson(const std::vector<LinhaKit>& linhas, bool comServidor) {
           << ", \"situacao\": " << l.situacao << ", \"situacao_nome\": " << jsonTexto(l.situacaoNome)
           << ", \"aberta\": " << (l.aberta ? "true" : "false")
           << ", \"inicio\": " << (l.inicio ? jsonTexto(iso(l.inicio)) : "null")
-          << ", \"fim\": " << (l.fim ? jsonTexto(iso(l.fim)) : "null") << ", \"dias_na_estrada\": " << l.diasNaEstrada
+          << ", \"fim\": " << (l.fim ? jsonTexto(iso(l.fim)) : "null")
+          << ", \"dias_na_estrada\": " << l.diasNaEstrada
           << ", \"ultima_diaria\": " << (l.ultimaDiaria ? jsonTexto(iso(l.ultimaDiaria)) : "null")
-          << ", \"horas_desde_diaria\": " << (l.horasDesdeDiaria ? std::to_string(*l.horasDesdeDiaria) : "null")
-          << ", \"documentos\": " << l.documentos << ", \"valor_total\": " << jsonTexto(l.valorTotal.rescaled(2).toString())
-          << ", \"numeracoes\": [";
+          << ", \"horas_desde_diaria\": "
+          << (l.horasDesdeDiaria ? std::to_string(*l.horasDesdeDiaria) : "null")
+          << ", \"documentos\": " << l.documentos
+          << ", \"valor_total\": " << jsonTexto(l.valorTotal.rescaled(2).toString()) << ", \"numeracoes\": [";
         for (std::size_t i = 0; i < l.numeracoes.size(); ++i) {
             const Numeracao& n = l.numeracoes[i];
             o << (i ? ", " : "") << "{\"modelo\": " << n.modelo << ", \"nome\": " << jsonTexto(n.nome)
               << ", \"serie\": " << jsonTexto(n.serie) << ", \"emprestados\": " << n.emprestados
-              << ", \"restantes\": " << n.restantes << ", \"maior_importado\": "
-              << (n.maiorImportado ? std::to_string(*n.maiorImportado) : "null") << "}";
+              << ", \"restantes\": " << n.restantes
+              << ", \"maior_importado\": " << (n.maiorImportado ? std::to_string(*n.maiorImportado) : "null")
+              << "}";
         }
         o << "], \"aguardando\": " << l.aguardando << ", \"erros\": " << l.erros
           << ", \"pasta_ilegivel\": " << (l.erroPasta.empty() ? "null" : jsonTexto(l.erroPasta))
           << ", \"remessa_final_local\": " << (l.remessaFinalLocal ? "true" : "false") << ", \"achados\": [";
-        for (std::size_t i = 0; i < l.achados.size(); ++i) o << (i ? ", " : "") << jsonTexto(l.achados[i]);
+        for (std::size_t i = 0; i < l.achados.size(); ++i)
+            o << (i ? ", " : "") << jsonTexto(l.achados[i]);
         o << "]";
         if (comServidor) {
             o << ", \"servidor\": {\"disponivel\": " << (l.servidor.disponivel ? "true" : "false")
@@ -171,12 +198,13 @@ std::string comoCsv(const std::vector<LinhaKit>& linhas, bool comServidor) {
             alvo[0] = std::to_string(n.restantes);
             alvo[1] = std::to_string(n.emprestados);
         }
-        o << l.noKit << ';' << l.idAtualizaKit << ';' << campoCsv(nomeEstado(l.estado)) << ';' << campoCsv(l.motivo())
-          << ';' << campoCsv(l.vendedor) << ';' << campoCsv(l.regiao) << ';' << campoCsv(l.situacaoNome) << ';'
-          << iso(l.inicio) << ';' << l.diasNaEstrada << ';' << iso(l.ultimaDiaria) << ';'
-          << (l.horasDesdeDiaria ? std::to_string(*l.horasDesdeDiaria) : "") << ';' << l.documentos << ';'
-          << l.valorTotal.rescaled(2).toString() << ';' << nf[0] << ';' << nf[1] << ';' << ped[0] << ';' << ped[1]
-          << ';' << l.aguardando << ';' << l.erros << ';' << l.achados.size();
+        o << l.noKit << ';' << l.idAtualizaKit << ';' << campoCsv(nomeEstado(l.estado)) << ';'
+          << campoCsv(l.motivo()) << ';' << campoCsv(l.vendedor) << ';' << campoCsv(l.regiao) << ';'
+          << campoCsv(l.situacaoNome) << ';' << iso(l.inicio) << ';' << l.diasNaEstrada << ';'
+          << iso(l.ultimaDiaria) << ';' << (l.horasDesdeDiaria ? std::to_string(*l.horasDesdeDiaria) : "")
+          << ';' << l.documentos << ';' << l.valorTotal.rescaled(2).toString() << ';' << nf[0] << ';' << nf[1]
+          << ';' << ped[0] << ';' << ped[1] << ';' << l.aguardando << ';' << l.erros << ';'
+          << l.achados.size();
         if (comServidor)
             o << ';' << (l.servidor.disponivel ? "sim" : "nao") << ';' << l.servidor.diarios << ';'
               << (l.servidor.remessaFinal ? "sim" : "nao");

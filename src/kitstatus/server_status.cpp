@@ -26,10 +26,11 @@ bool entra(transport::FtpClient& ftp, const std::string& pasta) {
 
 } // namespace
 
-std::map<int, Servidor> pacotesNoServidor(const transport::FtpSettings& settings, const std::vector<int>& kits,
-                                          int timeoutMs) {
+std::map<int, Servidor> pacotesNoServidor(const transport::FtpSettings& settings,
+                                          const std::vector<int>& kits, int timeoutMs) {
     std::map<int, Servidor> out;
-    for (int kit : kits) out[kit].consultado = true;
+    for (int kit : kits)
+        out[kit].consultado = true;
     transport::FtpClient ftp;
     ftp.setReadTimeout(timeoutMs);
     ftp.setPassive(true);

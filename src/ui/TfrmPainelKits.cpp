@@ -15,8 +15,8 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QMdiArea>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -54,9 +54,12 @@ public:
 
 QColor corDo(kitstatus::Estado e) {
     switch (e) {
-    case kitstatus::Estado::OK: return QColor(0xC8, 0xE6, 0xC9);
-    case kitstatus::Estado::Atencao: return QColor(0xFF, 0xE9, 0x8F);
-    case kitstatus::Estado::Problema: return QColor(0xF4, 0xA6, 0xA6);
+    case kitstatus::Estado::OK:
+        return QColor(0xC8, 0xE6, 0xC9);
+    case kitstatus::Estado::Atencao:
+        return QColor(0xFF, 0xE9, 0x8F);
+    case kitstatus::Estado::Problema:
+        return QColor(0xF4, 0xA6, 0xA6);
     }
     return QColor();
 }
@@ -67,8 +70,10 @@ std::string valorBr(const db::Decimal& d) {
     const bool negativo = !s.empty() && s.front() == '-';
     if (negativo) s.erase(0, 1);
     const std::size_t ponto = s.find('.');
-    std::string inteiro = s.substr(0, ponto), fracao = ponto == std::string::npos ? "00" : s.substr(ponto + 1);
-    for (int i = static_cast<int>(inteiro.size()) - 3; i > 0; i -= 3) inteiro.insert(static_cast<std::size_t>(i), ".");
+    std::string inteiro = s.substr(0, ponto),
+                fracao = ponto == std::string::npos ? "00" : s.substr(ponto + 1);
+    for (int i = static_cast<int>(inteiro.size()) - 3; i > 0; i -= 3)
+        inteiro.insert(static_cast<std::size_t>(i), ".");
     return (negativo ? "-" : "") + inteiro + "," + fracao;
 }
 
@@ -120,8 +125,8 @@ TfrmPainelKits::TfrmPainelKits(TfrmMenuPrincipal& main, QWidget* parent) : QWidg
     auto* divisor = new QSplitter(Qt::Vertical, this);
     grid_ = new QTableWidget(0, cColunas, divisor);
     grid_->setObjectName("gridKits");
-    grid_->setHorizontalHeaderLabels({"Kit", "Estado", "Vendedor", "Região", "Viagem", "Situação", "Início", "Dias",
-                                      "Última diária", "Horas", "Docs", "Valor", "NF restantes",
+    grid_->setHorizontalHeaderLabels({"Kit", "Estado", "Vendedor", "Região", "Viagem", "Situação", "Início",
+                                      "Dias", "Última diária", "Horas", "Docs", "Valor", "NF restantes",
                                       "Pedido restantes", "Aguard.", "Erros", "FTP"});
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -146,7 +151,8 @@ TfrmPainelKits::TfrmPainelKits(TfrmMenuPrincipal& main, QWidget* parent) : QWidg
     bttReprocessar_->setObjectName("bttReprocessar");
     bttRelatorio_ = new QPushButton("Relatório da Viagem", this);
     bttRelatorio_->setObjectName("bttRelatorio");
-    for (QPushButton* b : {bttDiaria_, bttErros_, bttReprocessar_, bttRelatorio_}) acoes->addWidget(b);
+    for (QPushButton* b : {bttDiaria_, bttErros_, bttReprocessar_, bttRelatorio_})
+        acoes->addWidget(b);
     acoes->addStretch();
     lay->addLayout(acoes);
 
@@ -258,31 +264,40 @@ void TfrmPainelKits::selecionaKit(int noKit) {
 void TfrmPainelKits::mostraDetalhe() {
     const kitstatus::LinhaKit* l = linhaSelecionada();
     if (!l) {
-        mmDetalhe_->setPlainText(linhas_.empty() ? "Nenhum kit com viagem aberta ou encerrada nos últimos dias." : "");
+        mmDetalhe_->setPlainText(
+            linhas_.empty() ? "Nenhum kit com viagem aberta ou encerrada nos últimos dias." : "");
         return;
     }
-    std::string t = "Kit " + std::to_string(l->noKit) + " - viagem " + std::to_string(l->idAtualizaKit) + " - " +
-                    kitstatus::nomeEstado(l->estado) + "\n";
-    for (const auto& m : l->motivos) t += "  " + std::string(kitstatus::nomeEstado(m.estado)) + ": " + m.texto + "\n";
+    std::string t = "Kit " + std::to_string(l->noKit) + " - viagem " + std::to_string(l->idAtualizaKit) +
+                    " - " + kitstatus::nomeEstado(l->estado) + "\n";
+    for (const auto& m : l->motivos)
+        t += "  " + std::string(kitstatus::nomeEstado(m.estado)) + ": " + m.texto + "\n";
     t += "Vendedor: " + l->vendedor + "   Região: " + l->regiao + "   Situação: " + l->situacaoNome + "\n";
-    t += "Início: " + kitstatus::momentoCurto(l->inicio) + " (" + std::to_string(l->diasNaEstrada) + " dias na estrada)";
+    t += "Início: " + kitstatus::momentoCurto(l->inicio) + " (" + std::to_string(l->diasNaEstrada) +
+         " dias na estrada)";
     if (l->fim) t += "   Fim: " + kitstatus::momentoCurto(l->fim);
     t += "\nÚltima importação diária: " +
-         (l->ultimaDiaria ? kitstatus::momentoCurto(l->ultimaDiaria) + " (há " + std::to_string(*l->horasDesdeDiaria) +
-                                (*l->horasDesdeDiaria == 1 ? " hora)" : " horas)")
-                          : std::string("nenhuma")) +
+         (l->ultimaDiaria
+              ? kitstatus::momentoCurto(l->ultimaDiaria) + " (há " + std::to_string(*l->horasDesdeDiaria) +
+                    (*l->horasDesdeDiaria == 1 ? " hora)" : " horas)")
+              : std::string("nenhuma")) +
          "\n";
-    t += "Documentos importados: " + std::to_string(l->documentos) + ", total R$ " + valorBr(l->valorTotal) + "\n";
+    t += "Documentos importados: " + std::to_string(l->documentos) + ", total R$ " + valorBr(l->valorTotal) +
+         "\n";
     for (const auto& n : l->numeracoes)
-        t += "Números restantes de " + n.nome + " (série " + n.serie + "): " + std::to_string(n.restantes) + " de " +
-             std::to_string(n.emprestados) +
-             (n.maiorImportado ? ", maior importado " + std::to_string(*n.maiorImportado) : std::string()) + "\n";
+        t += "Números restantes de " + n.nome + " (série " + n.serie + "): " + std::to_string(n.restantes) +
+             " de " + std::to_string(n.emprestados) +
+             (n.maiorImportado ? ", maior importado " + std::to_string(*n.maiorImportado) : std::string()) +
+             "\n";
     t += "Arquivos aguardando em AtualizacaoVendedor: " + std::to_string(l->aguardando) +
-         "   na pasta erros: " + std::to_string(l->erros) + (l->remessaFinalLocal ? "   remessa final na pasta" : "") + "\n";
+         "   na pasta erros: " + std::to_string(l->erros) +
+         (l->remessaFinalLocal ? "   remessa final na pasta" : "") + "\n";
     if (!l->erroPasta.empty()) t += l->erroPasta + "\n";
     if (l->servidor.consultado)
-        t += "Servidor FTP: " + servidor(*l) + (l->servidor.erro.empty() ? "" : " (" + l->servidor.erro + ")") + "\n";
-    for (const auto& a : l->achados) t += a + "\n";
+        t += "Servidor FTP: " + servidor(*l) +
+             (l->servidor.erro.empty() ? "" : " (" + l->servidor.erro + ")") + "\n";
+    for (const auto& a : l->achados)
+        t += a + "\n";
     mmDetalhe_->setPlainText(qs(t));
 }
 
@@ -338,7 +353,8 @@ void TfrmPainelKits::reprocessaErro() {
     std::error_code ec;
     for (fs::directory_iterator it(pasta, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
         std::string ext = it->path().extension().string();
-        for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        for (char& c : ext)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         std::error_code e2;
         if (ext != ".FDB" || !it->is_regular_file(e2)) continue;
         const auto quando = it->last_write_time(e2);

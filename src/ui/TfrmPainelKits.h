@@ -51,8 +51,26 @@ public:
     QPushButton* bttRelatorio() const { return bttRelatorio_; }
 
     // The grid's columns.
-    enum Coluna { cKit, cEstado, cVendedor, cRegiao, cViagem, cSituacao, cInicio, cDias, cUltimaDiaria, cHoras,
-                  cDocumentos, cValor, cNf, cPedido, cAguardando, cErros, cServidor, cColunas };
+    enum Coluna {
+        cKit,
+        cEstado,
+        cVendedor,
+        cRegiao,
+        cViagem,
+        cSituacao,
+        cInicio,
+        cDias,
+        cUltimaDiaria,
+        cHoras,
+        cDocumentos,
+        cValor,
+        cNf,
+        cPedido,
+        cAguardando,
+        cErros,
+        cServidor,
+        cColunas
+    };
 
 private:
     void preencheGrid();
@@ -67,8 +85,8 @@ private:
     QCheckBox* ckFtp_ = nullptr;
     QLabel* lblAtualizado_ = nullptr;
     QTimer* timer_ = nullptr;
-    QPushButton *bttAtualizar_ = nullptr, *bttDiaria_ = nullptr, *bttErros_ = nullptr, *bttReprocessar_ = nullptr,
-                *bttRelatorio_ = nullptr;
+    QPushButton *bttAtualizar_ = nullptr, *bttDiaria_ = nullptr, *bttErros_ = nullptr,
+                *bttReprocessar_ = nullptr, *bttRelatorio_ = nullptr;
 };
 
 // Puts "Painel dos Kits" in the "Atualização" menu and on the control panel (one window at a time).

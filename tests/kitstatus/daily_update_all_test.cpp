@@ -24,7 +24,9 @@ using ::testing::HasSubstr;
 
 namespace {
 
-std::string inDays(int n) { return db::Date::fromDays(db::Date::today().toDays() + n).toDmy(); }
+std::string inDays(int n) {
+    return db::Date::fromDays(db::Date::today().toDays() + n).toDmy();
+}
 
 class DailyUpdateAll : public KitFixture {
 protected:
@@ -61,19 +63,23 @@ protected:
             keys[i] = static_cast<int>(
                 db::scalar(tx, "select coalesce(max(ID_NUMERA_KIT), 0) + 1 from MOV_NUMERA_KIT").asInt());
             const bool nf = ranges[i][0] == demo_::kModelNf;
-            db::Statement ins(tx, "insert into MOV_NUMERA_KIT (ID_NUMERA_KIT, ID_EMPRESA, ID_MODELO_DOC, DS_SERIE_NF,"
-                                  " NO_PRIMEIRO_NUM, NO_ULTIMO_NUM, QT_NUMEROS, ID_NAT_OPERACAO, NO_KIT,"
-                                  " ID_ATUALIZA_KIT, DH_ATUALIZA_INICIAL) values (:k, :e, :m, :s, :f, :l, :q, :n,"
-                                  " :kit, :t, :d)");
+            db::Statement ins(
+                tx, "insert into MOV_NUMERA_KIT (ID_NUMERA_KIT, ID_EMPRESA, ID_MODELO_DOC, DS_SERIE_NF,"
+                    " NO_PRIMEIRO_NUM, NO_ULTIMO_NUM, QT_NUMEROS, ID_NAT_OPERACAO, NO_KIT,"
+                    " ID_ATUALIZA_KIT, DH_ATUALIZA_INICIAL) values (:k, :e, :m, :s, :f, :l, :q, :n,"
+                    " :kit, :t, :d)");
             ins.set("k", keys[i]).set("e", demo_::kCompany).set("m", ranges[i][0]);
-            ins.set("s", nf ? demo_::kSeriesNf : demo_::kSeriesPedido).set("f", ranges[i][1]).set("l", ranges[i][2]);
+            ins.set("s", nf ? demo_::kSeriesNf : demo_::kSeriesPedido)
+                .set("f", ranges[i][1])
+                .set("l", ranges[i][2]);
             ins.set("q", ranges[i][2] - ranges[i][1] + 1).set("n", nf ? demo_::kNatNf : demo_::kNatPedido);
             ins.set("kit", kit).set("t", t).set("d", now);
             ins.execute();
         }
-        db::Statement row(tx, "insert into MOV_ATUALIZA_KIT (ID_ATUALIZA_KIT, NO_KIT, ID_VENDEDOR, ID_REGIAO_VENDA,"
-                              " ID_EMPRESA, DS_PLACA_VEICULO, DS_UF_PLACA, DH_ATUALIZA_INICIAL, ID_SITUACAO)"
-                              " values (:t, :k, :v, :r, :e, 'HMG4521', 'MG', :d, 1)");
+        db::Statement row(
+            tx, "insert into MOV_ATUALIZA_KIT (ID_ATUALIZA_KIT, NO_KIT, ID_VENDEDOR, ID_REGIAO_VENDA,"
+                " ID_EMPRESA, DS_PLACA_VEICULO, DS_UF_PLACA, DH_ATUALIZA_INICIAL, ID_SITUACAO)"
+                " values (:t, :k, :v, :r, :e, 'HMG4521', 'MG', :d, 1)");
         row.set("t", t).set("k", kit).set("v", demo_::kSeller1).set("r", demo_::kCleanRegion);
         row.set("e", demo_::kCompany).set("d", now);
         row.execute();
@@ -88,9 +94,10 @@ protected:
             db::Transaction ttx(c);
             db::Statement p(ttx, "update TAB_PARAMETRO set ID_ATUALIZA_KIT = :t");
             p.set("t", t).execute();
-            db::Statement n(ttx, "update TAB_NUM_DOCUMENTO set NO_PROXIMO_NUM = :f1, NO_PROXIMO_NUM_MAX = :l1,"
-                                 " NO_PROXIMO_RESERV = :f2, NO_PROXIMO_RESERV_MAX = :l2, ID_NUMERA_KIT_FAIXA1 = :k1,"
-                                 " ID_NUMERA_KIT_FAIXA2 = :k2 where ID_NUM_DOCUMENTO = :id");
+            db::Statement n(
+                ttx, "update TAB_NUM_DOCUMENTO set NO_PROXIMO_NUM = :f1, NO_PROXIMO_NUM_MAX = :l1,"
+                     " NO_PROXIMO_RESERV = :f2, NO_PROXIMO_RESERV_MAX = :l2, ID_NUMERA_KIT_FAIXA1 = :k1,"
+                     " ID_NUMERA_KIT_FAIXA2 = :k2 where ID_NUM_DOCUMENTO = :id");
             for (int doc : {1, 2}) {
                 const int a = doc == 1 ? 0 : 2;
                 n.set("f1", ranges[a][1]).set("l1", ranges[a][2]).set("f2", ranges[a + 1][1]);
@@ -110,8 +117,9 @@ protected:
     }
 
     int sim(int kit, const std::vector<std::string>& args) {
-        std::vector<std::string> all{"--settings", settingsFile, "--kit", std::to_string(kit), "--dir",
-                                     work.file("kit" + std::to_string(kit))};
+        std::vector<std::string> all{"--settings", settingsFile,
+                                     "--kit",      std::to_string(kit),
+                                     "--dir",      work.file("kit" + std::to_string(kit))};
         all.insert(all.end(), args.begin(), args.end());
         std::ostringstream o, e;
         const int status = kitsim::run(all, o, e);
@@ -157,10 +165,16 @@ TEST_F(DailyUpdateAll, ADamagedPackageOfTheSecondKitIsReportedAndTheThirdStillRu
     EXPECT_LT(k8, k9);
     EXPECT_NE(k9, std::string::npos);
     EXPECT_THAT(r.output, HasSubstr("resumo:\n"
-                                    "Kit 7 (viagem " + name(7) + "): OK - dados recebidos\n"
-                                    "Kit 8 (viagem " + name(8) + "): FALHOU - O arquivo Quebrado.Zip está corrompido e"
+                                    "Kit 7 (viagem " +
+                                    name(7) +
+                                    "): OK - dados recebidos\n"
+                                    "Kit 8 (viagem " +
+                                    name(8) +
+                                    "): FALHOU - O arquivo Quebrado.Zip está corrompido e"
                                     " não foi processado.Solicitar uma nova atualização para o Vendedor.\n"
-                                    "Kit 9 (viagem " + name(9) + "): OK - dados recebidos\n"
+                                    "Kit 9 (viagem " +
+                                    name(9) +
+                                    "): OK - dados recebidos\n"
                                     "2 de 3 kit(s) atualizado(s)\n"));
     EXPECT_THAT(files(7, "lidos"), ElementsAre(name(7) + "_D1.FDB"));
     EXPECT_THAT(files(9, "lidos"), ElementsAre(name(9) + "_D1.FDB"));
@@ -195,12 +209,14 @@ TEST_F(DailyUpdateAll, WrongInput) {
     // Type 0 needs the due date for every kit: each kit is refused, and reported.
     const auto r = corvana({"daily-update", "--todos", "--tipo", "0"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_THAT(r.output, HasSubstr("Kit 9 (viagem " + name(9) + "): FALHOU - Informe a data de vencto dos boletos"));
+    EXPECT_THAT(r.output,
+                HasSubstr("Kit 9 (viagem " + name(9) + "): FALHOU - Informe a data de vencto dos boletos"));
     EXPECT_THAT(r.output, HasSubstr("0 de 3 kit(s) atualizado(s)"));
     // "+DIAS" counts from today: 40 days is outside the due dates allowed.
     const auto longe = corvana({"daily-update", "--todos", "--tipo", "0", "--vencto", "+40"});
     EXPECT_EQ(longe.status, 1);
-    EXPECT_THAT(longe.output, HasSubstr("Kit 7 (viagem " + name(7) + "): FALHOU - O prazo deve ser entre 7 e 28 dias"));
+    EXPECT_THAT(longe.output,
+                HasSubstr("Kit 7 (viagem " + name(7) + "): FALHOU - O prazo deve ser entre 7 e 28 dias"));
 }
 
 } // namespace

@@ -10,8 +10,8 @@ namespace {
 using kitstatus::Estado;
 
 db::Timestamp hoursBefore(const db::Timestamp& now, int hours) {
-    const long secs = static_cast<long>(now.date.toDays()) * 86400 + now.time.hour * 3600 + now.time.minute * 60 +
-                      now.time.second - hours * 3600L;
+    const long secs = static_cast<long>(now.date.toDays()) * 86400 + now.time.hour * 3600 +
+                      now.time.minute * 60 + now.time.second - hours * 3600L;
     db::Timestamp t;
     t.date = db::Date::fromDays(secs / 86400);
     const long r = secs % 86400;
@@ -27,11 +27,14 @@ TEST(StatusRules, EachLimitAndItsReason) {
         Estado estado;
         std::string motivo;
     } cases[] = {
-        {"an import 24 hours ago is not more than one day", [&](auto& l) { l.horasDesdeDiaria = 24; }, Estado::OK, "OK"},
-        {"25 hours", [&](auto& l) { l.horasDesdeDiaria = 25; }, Estado::Atencao, "sem importação diária há 1 dia"},
+        {"an import 24 hours ago is not more than one day", [&](auto& l) { l.horasDesdeDiaria = 24; },
+         Estado::OK, "OK"},
+        {"25 hours", [&](auto& l) { l.horasDesdeDiaria = 25; }, Estado::Atencao,
+         "sem importação diária há 1 dia"},
         {"72 hours is not more than three days", [&](auto& l) { l.horasDesdeDiaria = 72; }, Estado::Atencao,
          "sem importação diária há 3 dias"},
-        {"73 hours", [&](auto& l) { l.horasDesdeDiaria = 73; }, Estado::Problema, "sem importação diária há 3 dias"},
+        {"73 hours", [&](auto& l) { l.horasDesdeDiaria = 73; }, Estado::Problema,
+         "sem importação diária há 3 dias"},
         {"no import yet, 30 hours into the trip",
          [&](auto& l) {
              l.ultimaDiaria.reset();
@@ -45,10 +48,12 @@ TEST(StatusRules, EachLimitAndItsReason) {
              l.horasDesdeDiaria = 500;
          },
          Estado::OK, "OK"},
-        {"exactly 10 % of the numbers left", [&](auto& l) { l.numeracoes[0].restantes = 20; }, Estado::OK, "OK"},
+        {"exactly 10 % of the numbers left", [&](auto& l) { l.numeracoes[0].restantes = 20; }, Estado::OK,
+         "OK"},
         {"fewer than 10 %", [&](auto& l) { l.numeracoes[0].restantes = 19; }, Estado::Atencao,
          "restam 19 de 200 números de NF"},
-        {"a numbering with nothing lent", [&](auto& l) { l.numeracoes[0] = {83, "NF", "1", 0, 0, {}}; }, Estado::OK, "OK"},
+        {"a numbering with nothing lent", [&](auto& l) { l.numeracoes[0] = {83, "NF", "1", 0, 0, {}}; },
+         Estado::OK, "OK"},
         {"a file in erros", [&](auto& l) { l.erros = 2; }, Estado::Problema, "2 arquivos em \"erros\""},
         {"the worst reason first",
          [&](auto& l) {
@@ -56,7 +61,8 @@ TEST(StatusRules, EachLimitAndItsReason) {
              l.achados = {"Encontrada inconsistência ..."};
          },
          Estado::Problema, "1 inconsistência de numeração; remessa final aguardando"},
-        {"the server down", [&](auto& l) { l.servidor.consultado = true; }, Estado::Atencao, "FTP indisponível"},
+        {"the server down", [&](auto& l) { l.servidor.consultado = true; }, Estado::Atencao,
+         "FTP indisponível"},
         {"the server up with packages waiting",
          [&](auto& l) {
              l.servidor.consultado = l.servidor.disponivel = true;
@@ -82,7 +88,8 @@ TEST(StatusRules, EachLimitAndItsReason) {
 TEST(StatusRules, ExitStatusOfTheWorstRow) {
     const auto rows = [](std::initializer_list<Estado> estados) {
         std::vector<kitstatus::LinhaKit> out;
-        for (Estado e : estados) out.emplace_back().estado = e;
+        for (Estado e : estados)
+            out.emplace_back().estado = e;
         return out;
     };
     EXPECT_EQ(kitstatus::codigoSaida(rows({})), 0);
@@ -92,7 +99,8 @@ TEST(StatusRules, ExitStatusOfTheWorstRow) {
 }
 
 TEST(StatusRules, JsonStringsAreEscaped) {
-    EXPECT_EQ(kitstatus::jsonTexto("Zé \"Bala\" D'Ávila\\\r\n\t\x01"), "\"Zé \\\"Bala\\\" D'Ávila\\\\\\r\\n\\t\\u0001\"");
+    EXPECT_EQ(kitstatus::jsonTexto("Zé \"Bala\" D'Ávila\\\r\n\t\x01"),
+              "\"Zé \\\"Bala\\\" D'Ávila\\\\\\r\\n\\t\\u0001\"");
 }
 
 } // namespace

@@ -54,7 +54,8 @@ TEST_F(StatusCommand, ExitStatusFollowsTheWorstKit) {
     r = corvana({"status", "--formato", "csv"});
     EXPECT_EQ(r.status, 4);
     EXPECT_THAT(r.output, HasSubstr("kit;viagem;estado;motivo;"));
-    EXPECT_THAT(r.output, HasSubstr("\r\n7;" + std::to_string(trip) + ";Problema;\"1 arquivo em \"\"erros\"\"\";"));
+    EXPECT_THAT(r.output,
+                HasSubstr("\r\n7;" + std::to_string(trip) + ";Problema;\"1 arquivo em \"\"erros\"\"\";"));
 }
 
 TEST_F(StatusCommand, JsonReadsBackWithAJsonParser) {
@@ -81,12 +82,15 @@ TEST_F(StatusCommand, JsonReadsBackWithAJsonParser) {
         "print([(n['nome'], n['restantes'] <= n['emprestados']) for n in l['numeracoes']])\n",
         {file});
     ASSERT_EQ(py.status, 0) << py.output << "\n" << r.output;
-    const std::string total =
-        central_("select sum(vl_total_nf) from mov_nf_comercio where id_atualiza_kit = " + std::to_string(trip))[0];
+    const std::string total = central_(
+        "select sum(vl_total_nf) from mov_nf_comercio where id_atualiza_kit = " + std::to_string(trip))[0];
     EXPECT_EQ(py.output, "Atenção 3 1\n"
-                         "7 " + std::to_string(trip) + " Atenção sem importação diária há 1 dia\n"
-                         "Zé \"Bala\" D'Ávila \\ Filho\n" +
-                             std::to_string(docs) + " " + total + " 30 True\n"
+                         "7 " +
+                             std::to_string(trip) +
+                             " Atenção sem importação diária há 1 dia\n"
+                             "Zé \"Bala\" D'Ávila \\ Filho\n" +
+                             std::to_string(docs) + " " + total +
+                             " 30 True\n"
                              "[('NF', True), ('Pedido', True)]\n");
 }
 

@@ -12,7 +12,8 @@ using namespace intake_test;
 
 class StatusFixture : public DailyUpdate {
 protected:
-    std::vector<kitstatus::LinhaKit> linhas(bool ftp = false, std::optional<kitstatus::Limites> limites = {}) {
+    std::vector<kitstatus::LinhaKit> linhas(bool ftp = false,
+                                            std::optional<kitstatus::Limites> limites = {}) {
         kitstatus::EntradaStatus e = kitstatus::entradaDe(*central, ftp);
         if (limites) e.limites = *limites;
         return kitstatus::statusDosKits(central->centralTx(), e);
@@ -43,12 +44,14 @@ protected:
         if (count() > 0) return count();
         db::Connection k = db::Connection::attach(testsupport::localParams(kitDatabase()));
         db::Transaction ktx(k);
-        db::Statement docs(ktx, "select id_empresa, nr_nota_fiscal, ds_serie_nf, id_modelo_doc, vl_total_nf,"
-                                " dt_emissao from mov_nf_comercio where nr_nota_fiscal > 0 order by id_nf_comercio");
-        db::Statement ins(tx, "insert into mov_nf_comercio (id_nf_comercio, id_empresa, nr_nota_fiscal, ds_serie_nf,"
-                              " id_modelo_doc, vl_total_nf, dt_emissao, id_atualiza_kit) values ("
-                              "(select coalesce(max(id_nf_comercio), 0) + 1 from mov_nf_comercio), :e, :n, :s, :m, :v,"
-                              " :d, :t)");
+        db::Statement docs(
+            ktx, "select id_empresa, nr_nota_fiscal, ds_serie_nf, id_modelo_doc, vl_total_nf,"
+                 " dt_emissao from mov_nf_comercio where nr_nota_fiscal > 0 order by id_nf_comercio");
+        db::Statement ins(
+            tx, "insert into mov_nf_comercio (id_nf_comercio, id_empresa, nr_nota_fiscal, ds_serie_nf,"
+                " id_modelo_doc, vl_total_nf, dt_emissao, id_atualiza_kit) values ("
+                "(select coalesce(max(id_nf_comercio), 0) + 1 from mov_nf_comercio), :e, :n, :s, :m, :v,"
+                " :d, :t)");
         docs.open();
         while (docs.fetch()) {
             ins.set("e", docs.field("ID_EMPRESA")).set("n", docs.field("NR_NOTA_FISCAL"));
@@ -61,7 +64,8 @@ protected:
     }
     std::vector<std::string> reasons(const kitstatus::LinhaKit& l) {
         std::vector<std::string> out;
-        for (const auto& m : l.motivos) out.push_back(std::string(kitstatus::nomeEstado(m.estado)) + ": " + m.texto);
+        for (const auto& m : l.motivos)
+            out.push_back(std::string(kitstatus::nomeEstado(m.estado)) + ": " + m.texto);
         return out;
     }
 };

@@ -11,9 +11,9 @@
 
 namespace fs = std::filesystem;
 using namespace kitstatus_test;
+using kitstatus::Estado;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-using kitstatus::Estado;
 
 namespace {
 
@@ -40,7 +40,8 @@ TEST_F(StatusFixture, AFreshTripWhoseKitFolderDoesNotExistYetIsOk) {
     EXPECT_EQ(l.numeracoes[0].emprestados, (kNfFirstLast - kNfFirst + 1) + (kNfReserveLast - kNfReserve + 1));
     EXPECT_EQ(l.numeracoes[0].restantes, l.numeracoes[0].emprestados);
     EXPECT_EQ(l.numeracoes[1].nome, "Pedido");
-    EXPECT_EQ(l.numeracoes[1].restantes, (kPedFirstLast - kPedFirst + 1) + (kPedReserveLast - kPedReserve + 1));
+    EXPECT_EQ(l.numeracoes[1].restantes,
+              (kPedFirstLast - kPedFirst + 1) + (kPedReserveLast - kPedReserve + 1));
 }
 
 TEST_F(StatusFixture, TheStateFollowsTheLastDailyImport) {
@@ -54,20 +55,23 @@ TEST_F(StatusFixture, TheStateFollowsTheLastDailyImport) {
     ASSERT_TRUE(l.ultimaDiaria.has_value());
     EXPECT_EQ(l.horasDesdeDiaria, 0);
     const std::string t = std::to_string(trip);
-    const auto totals = central_("select count(*), sum(vl_total_nf) from mov_nf_comercio where id_atualiza_kit = " + t);
+    const auto totals =
+        central_("select count(*), sum(vl_total_nf) from mov_nf_comercio where id_atualiza_kit = " + t);
     EXPECT_GT(l.documentos, 0);
     EXPECT_EQ(std::to_string(l.documentos) + "|" + l.valorTotal.toString(), totals[0]);
 
     // The numbers left come from the highest number imported of each numbering.
     const auto highest = [&](const std::string& serie) {
-        return std::stoll(central_("select coalesce(max(nr_nota_fiscal), 0) from mov_nf_comercio where id_atualiza_kit = " +
-                                   t + " and ds_serie_nf = '" + serie + "'")[0]);
+        return std::stoll(central_(
+            "select coalesce(max(nr_nota_fiscal), 0) from mov_nf_comercio where id_atualiza_kit = " + t +
+            " and ds_serie_nf = '" + serie + "'")[0]);
     };
     const std::int64_t nf = highest("1"), ped = highest("PV");
     ASSERT_GT(nf, 0);
     ASSERT_EQ(l.numeracoes.size(), 2u);
     EXPECT_EQ(l.numeracoes[0].maiorImportado, nf);
-    EXPECT_EQ(l.numeracoes[0].restantes, above(nf, kNfFirst, kNfFirstLast) + above(nf, kNfReserve, kNfReserveLast));
+    EXPECT_EQ(l.numeracoes[0].restantes,
+              above(nf, kNfFirst, kNfFirstLast) + above(nf, kNfReserve, kNfReserveLast));
     EXPECT_EQ(l.numeracoes[1].restantes,
               above(ped, kPedFirst, kPedFirstLast) + above(ped, kPedReserve, kPedReserveLast));
     EXPECT_LT(l.numeracoes[0].restantes, l.numeracoes[0].emprestados);
@@ -89,9 +93,10 @@ TEST_F(StatusFixture, TheStateFollowsTheLastDailyImport) {
     limites.percentualNumeros = 100;
     l = linha(false, limites);
     EXPECT_EQ(l.estado, Estado::Atencao);
-    EXPECT_THAT(reasons(l), ElementsAre("Atenção: restam " + std::to_string(l.numeracoes[0].restantes) + " de " +
-                                            std::to_string(l.numeracoes[0].emprestados) + " números de NF",
-                                        HasSubstr("números de Pedido")));
+    EXPECT_THAT(reasons(l),
+                ElementsAre("Atenção: restam " + std::to_string(l.numeracoes[0].restantes) + " de " +
+                                std::to_string(l.numeracoes[0].emprestados) + " números de NF",
+                            HasSubstr("números de Pedido")));
 }
 
 TEST_F(StatusFixture, ADamagedPackageFiledInErrosIsAProblem) {
@@ -148,8 +153,8 @@ TEST_F(StatusFixture, BadInputAndNumberingFindings) {
     {
         SCOPED_TRACE("the trip's seller and region deleted from the ERP");
         demo.exec("delete from cad_pessoa where id_pessoa = " + std::to_string(erp::demo::kSeller1) + ";" +
-                  "delete from tab_regiao_venda where id_regiao_venda = " + std::to_string(erp::demo::kCleanRegion) +
-                  ";");
+                  "delete from tab_regiao_venda where id_regiao_venda = " +
+                  std::to_string(erp::demo::kCleanRegion) + ";");
         const kitstatus::LinhaKit l = linha();
         EXPECT_EQ(l.vendedor, "Vendedor " + std::to_string(erp::demo::kSeller1) + " excluído");
         EXPECT_EQ(l.regiao, "Região " + std::to_string(erp::demo::kCleanRegion) + " excluída");
@@ -159,8 +164,10 @@ TEST_F(StatusFixture, BadInputAndNumberingFindings) {
 
 TEST_F(StatusFixture, AClosedTripStaysOnTheBoardForAWeek) {
     const std::string t = std::to_string(trip);
-    demo.exec("update mov_atualiza_kit set id_situacao = 2, dh_atualiza_diaria = dateadd(-5 day to current_timestamp),"
-              " dh_atualiza_final = dateadd(-2 day to current_timestamp) where id_atualiza_kit = " + t + ";");
+    demo.exec("update mov_atualiza_kit set id_situacao = 2, dh_atualiza_diaria = dateadd(-5 day to "
+              "current_timestamp),"
+              " dh_atualiza_final = dateadd(-2 day to current_timestamp) where id_atualiza_kit = " +
+              t + ";");
     kitstatus::LinhaKit l = linha();
     EXPECT_FALSE(l.aberta);
     EXPECT_EQ(l.situacaoNome, "2-Finalizado");
@@ -170,12 +177,14 @@ TEST_F(StatusFixture, AClosedTripStaysOnTheBoardForAWeek) {
     EXPECT_THAT(l.achados, ::testing::Each(HasSubstr(" .Kit finalizado com numeração não finalizada")));
     EXPECT_EQ(l.achados.size(), 4u);
     // Returned, the closed trip is "OK" however old its last daily import.
-    demo.exec("update mov_numera_kit set dh_atualiza_final = current_timestamp where id_atualiza_kit = " + t + ";");
+    demo.exec("update mov_numera_kit set dh_atualiza_final = current_timestamp where id_atualiza_kit = " + t +
+              ";");
     l = linha();
     EXPECT_EQ(l.estado, Estado::OK) << l.motivo();
 
     demo.exec("update mov_atualiza_kit set dh_atualiza_final = dateadd(-8 day to current_timestamp)"
-              " where id_atualiza_kit = " + t + ";");
+              " where id_atualiza_kit = " +
+              t + ";");
     EXPECT_TRUE(linhas().empty());
 }
 

@@ -17,9 +17,9 @@
 #include <QAction>
 #include <QGroupBox>
 #include <QLayout>
-#include <QThread>
 #include <QMenu>
 #include <QTableWidget>
+#include <QThread>
 #include <QTimer>
 
 #include <filesystem>
@@ -39,11 +39,12 @@ struct PainelKits : FormsFixture {
         // Kit 2 imported an hour ago, kit 3 two days ago, kit 4 has a rejected file, kit 5 closed yesterday.
         const auto viagem = [&](int id, int kit, const std::string& diaria, const std::string& final) {
             demo.exec("insert into mov_atualiza_kit (id_atualiza_kit, no_kit, id_vendedor, id_regiao_venda,"
-                      " id_empresa, dh_atualiza_inicial, dh_atualiza_diaria, dh_atualiza_final, id_situacao) values (" +
-                      std::to_string(id) + ", " + std::to_string(kit) + ", " + std::to_string(demo_::kSeller1) + ", " +
-                      std::to_string(demo_::kCleanRegion) + ", " + std::to_string(demo_::kCompany) +
-                      ", dateadd(-5 day to current_timestamp), " + diaria + ", " + final + ", " +
-                      (final == "null" ? "1" : "2") + ");");
+                      " id_empresa, dh_atualiza_inicial, dh_atualiza_diaria, dh_atualiza_final, id_situacao) "
+                      "values (" +
+                      std::to_string(id) + ", " + std::to_string(kit) + ", " +
+                      std::to_string(demo_::kSeller1) + ", " + std::to_string(demo_::kCleanRegion) + ", " +
+                      std::to_string(demo_::kCompany) + ", dateadd(-5 day to current_timestamp), " + diaria +
+                      ", " + final + ", " + (final == "null" ? "1" : "2") + ");");
         };
         viagem(101, 2, "dateadd(-1 hour to current_timestamp)", "null");
         viagem(102, 3, "dateadd(-49 hour to current_timestamp)", "null");
@@ -77,7 +78,8 @@ struct PainelKits : FormsFixture {
     // Column texts of the grid, row by row as shown.
     std::vector<std::string> coluna(ui::TfrmPainelKits* w, int col) {
         std::vector<std::string> out;
-        for (int r = 0; r < w->grid()->rowCount(); ++r) out.push_back(w->grid()->item(r, col)->text().toStdString());
+        for (int r = 0; r < w->grid()->rowCount(); ++r)
+            out.push_back(w->grid()->item(r, col)->text().toStdString());
         return out;
     }
     int linhaDoKit(ui::TfrmPainelKits* w, int kit) {
@@ -117,7 +119,8 @@ TEST_F(PainelKits, EachStateWithItsWordColourAndReason) {
     EXPECT_NE(cor(0), cor(1));
     EXPECT_NE(cor(1), cor(2));
     EXPECT_EQ(cor(0), cor(3));
-    EXPECT_EQ(w->grid()->item(1, P::cVendedor)->toolTip().toStdString(), "Atenção: sem importação diária há 2 dias");
+    EXPECT_EQ(w->grid()->item(1, P::cVendedor)->toolTip().toStdString(),
+              "Atenção: sem importação diária há 2 dias");
     EXPECT_EQ(w->grid()->item(2, P::cEstado)->toolTip().toStdString(), "Problema: 1 arquivo em \"erros\"");
     EXPECT_EQ(coluna(w, P::cSituacao)[3], "2-Finalizado");
     EXPECT_EQ(coluna(w, P::cHoras)[1], "49");
@@ -146,7 +149,8 @@ TEST_F(PainelKits, RefreshOnDemandAndOnTheTimer) {
     EXPECT_THAT(w->lblAtualizado()->text().toStdString(), HasSubstr("próxima atualização em 2 min"));
 
     w->grid()->selectRow(linhaDoKit(w, 3));
-    demo.exec("update mov_atualiza_kit set dh_atualiza_diaria = current_timestamp where id_atualiza_kit = 102;");
+    demo.exec(
+        "update mov_atualiza_kit set dh_atualiza_diaria = current_timestamp where id_atualiza_kit = 102;");
     w->bttAtualizar()->click();
     EXPECT_EQ(coluna(w, ui::TfrmPainelKits::cEstado)[static_cast<std::size_t>(linhaDoKit(w, 3))], "OK");
     EXPECT_EQ(w->linhaSelecionada()->noKit, 3); // the selection stays on the kit
@@ -154,7 +158,8 @@ TEST_F(PainelKits, RefreshOnDemandAndOnTheTimer) {
     // The timer fires (made short here): the board reads again and the timer goes back to its interval.
     fs::remove_all(pastaErros(4));
     w->timer()->start(10);
-    for (int i = 0; i < 500 && w->grid()->item(linhaDoKit(w, 4), ui::TfrmPainelKits::cEstado)->text() != "OK"; ++i) {
+    for (int i = 0; i < 500 && w->grid()->item(linhaDoKit(w, 4), ui::TfrmPainelKits::cEstado)->text() != "OK";
+         ++i) {
         QThread::msleep(10);
         QApplication::processEvents();
     }
