@@ -7,6 +7,7 @@
 #include "ui/TfrmInclusaoFaixaNf.h"
 #include "ui/TfrmLocalIni.h"
 #include "ui/TfrmMenuPrincipal.h"
+#include "ui/TfrmPainelKits.h"
 #include "ui/TfrmRelViagem.h"
 #include "ui/TfrmReprocessar.h"
 #include "ui/TfrmSplash.h"
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
     ui::registerAtualizacaoDiaria(main);
     ui::registerReprocessar(main);
     ui::registerRelatorios(main);
+    ui::registerPainelKits(main);
 
     ui::TfrmSplash splash(central, gui);
     gui.setParent(&splash);

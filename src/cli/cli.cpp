@@ -156,6 +156,7 @@ void registerBaseCommands() {
     registerInitialUpdateCommands();
     registerNumberingCommands();
     registerDailyUpdateCommands();
+    registerStatusCommand();
 }
 
 } // namespace cli

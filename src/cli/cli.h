@@ -41,5 +41,7 @@ void registerInitialUpdateCommands();
 void registerNumberingCommands();
 // The daily update (daily-update).
 void registerDailyUpdateCommands();
+// The kits' status board (status).
+void registerStatusCommand();
 
 } // namespace cli

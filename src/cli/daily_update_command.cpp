@@ -10,48 +10,73 @@
 #include "intake/daily_update.h"
 #include "intake/reprocess.h"
 #include "platform/platform.h"
+#include "transport/kit_folders.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <optional>
 #include <ostream>
+
+namespace fs = std::filesystem;
 
 namespace cli {
 
 namespace {
 
-constexpr const char* kUsage = "uso: corvana daily-update --kit N --tipo 0|1|2 [--vencto dd/mm/aaaa]\n"
-                               "  tipo 0: recebe e envia dados para o vendedor; 1: apenas recebe; 2: apenas envia\n";
+constexpr const char* kUsage =
+    "uso: corvana daily-update --kit N --tipo 0|1|2 [--vencto dd/mm/aaaa|+DIAS]\n"
+    "     corvana daily-update --todos [--tipo 0|1] [--vencto dd/mm/aaaa|+DIAS]\n"
+    "  tipo 0: recebe e envia dados para o vendedor; 1: apenas recebe; 2: apenas envia\n"
+    "  --todos: cada kit com viagem aberta, em ordem de kit (tipo 1 quando não informado)\n"
+    "  --vencto +DIAS: o vencimento dos boletos DIAS dias depois de hoje\n";
 
 std::string notasDaViagem(app::Central& central, int idAtualizaKit) {
-    db::Value v = db::scalar(central.centralTx(), "select tx_fechamento from mov_atualiza_kit where id_atualiza_kit = :ID",
+    db::Value v = db::scalar(central.centralTx(),
+                             "select tx_fechamento from mov_atualiza_kit where id_atualiza_kit = :ID",
                              {{"ID", idAtualizaKit}});
     return v.isNull() ? std::string() : v.asText();
 }
 
-int dailyUpdate(Context& c) {
-    std::map<std::string, std::string> o;
-    if (!parseOptions(c.args, {"kit", "tipo", "vencto"}, o, c.err)) {
-        c.err << kUsage;
-        return 2;
+// The progress of one kit's run, with the warnings and errors it showed kept for its summary line.
+class KitInteraction : public ProgressInteraction {
+public:
+    using ProgressInteraction::ProgressInteraction;
+    void message(app::MessageKind kind, const std::string& title, const std::string& text) override {
+        if (kind == app::MessageKind::Error || kind == app::MessageKind::Warning) avisos.push_back(text);
+        ProgressInteraction::message(kind, title, text);
     }
-    const auto usageError = [&](const std::string& text) {
-        c.err << text << '\n' << kUsage;
-        return 2;
-    };
-    int kit = 0;
-    if (!o.count("kit") || !parseKey(o["kit"], kit)) return usageError("informe o número do kit (--kit)");
-    if (!o.count("tipo") || (o["tipo"] != "0" && o["tipo"] != "1" && o["tipo"] != "2"))
-        return usageError("informe o tipo de processamento (--tipo 0, 1 ou 2)");
+    std::vector<std::string> avisos;
+};
 
+// Files in the kit's "erros" folders (daily and final).
+int arquivosEmErros(app::Central& central, int kit) {
+    const transport::KitFolders pastas = transport::KitFolders::of(central);
+    int n = 0;
+    for (const char* troca : {transport::kAtualizacaoVendedor, transport::kRemessaVendedor}) {
+        std::error_code ec;
+        const std::string erros =
+            pastas.join(pastas.exchangeFolder(std::to_string(kit), troca), transport::kErros);
+        for (fs::directory_iterator it(erros, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+            ++n;
+    }
+    return n;
+}
+
+struct DesfechoKit {
+    bool ok = false;
+    bool concluida = false; // the driver ended normally (a rejected package may still have been filed)
+    std::string motivo;
+};
+
+// One kit's daily update, as the window runs it, printing the lines the run wrote into the closing notes.
+DesfechoKit atualizaKit(Context& c, const intake::ViagemAberta& viagem, int tipo,
+                        const std::string& vencimento) {
     intake::EntradaAtualizacaoDiaria e;
-    e.tipo = std::stoi(o["tipo"]);
-    e.vencimento = o.count("vencto") ? o["vencto"] : "";
-    for (const auto& v : intake::viagensAbertas(c.central.centralTx()))
-        if (v.noKit == kit) e.viagem = v;
-    if (!e.viagem) {
-        c.err << "o kit " << kit << " não tem viagem aberta\n";
-        return 1;
-    }
+    e.tipo = tipo;
+    e.vencimento = vencimento;
+    e.viagem = viagem;
 
-    ProgressInteraction ui(c.out, c.err);
+    KitInteraction ui(c.out, c.err);
     const app::Settings s = c.central.settings();
     intake::AmbienteAtualizacaoDiaria amb;
     amb.pastaPrograma = platform::executableFolder();
@@ -59,10 +84,11 @@ int dailyUpdate(Context& c) {
     amb.pastaLog = platform::executableFolder();
     amb.esperaMaximaMs = s.esperarecepcao * 60 * 1000;
 
-    const std::string antes = notasDaViagem(c.central, e.viagem->idAtualizaKit);
+    const int errosAntes = arquivosEmErros(c.central, viagem.noKit);
+    const std::string antes = notasDaViagem(c.central, viagem.idAtualizaKit);
     intake::AtualizacaoDiaria driver(c.central, ui, amb);
     const intake::ResultadoAtualizacaoDiaria r = driver.processar(e);
-    const std::string depois = notasDaViagem(c.central, e.viagem->idAtualizaKit);
+    const std::string depois = notasDaViagem(c.central, viagem.idAtualizaKit);
 
     // The lines this run appended (the notes are only ever appended to).
     if (depois.size() > antes.size() && depois.compare(0, antes.size(), antes) == 0) {
@@ -71,17 +97,119 @@ int dailyUpdate(Context& c) {
         std::size_t start = 0;
         while (start <= novas.size()) {
             const std::size_t cr = novas.find('\r', start);
-            c.out << "notas: " << novas.substr(start, cr == std::string::npos ? std::string::npos : cr - start)
-                  << '\n';
+            c.out << "notas: "
+                  << novas.substr(start, cr == std::string::npos ? std::string::npos : cr - start) << '\n';
             if (cr == std::string::npos) break;
             start = cr + 1;
         }
     }
+    DesfechoKit d;
     if (r.desfecho != intake::DesfechoAtualizacaoDiaria::Concluida) {
         if (!r.motivo.empty()) c.err << r.motivo << '\n';
+        d.motivo = !r.motivo.empty()    ? r.motivo
+                   : !ui.avisos.empty() ? ui.avisos.front()
+                                        : "atualização não concluída";
+        return d;
+    }
+    d.concluida = true;
+    // A package rejected into "erros" is a failure of the kit's update, even though the run went on.
+    const int novos = arquivosEmErros(c.central, viagem.noKit) - errosAntes;
+    if (novos > 0) {
+        d.motivo = !ui.avisos.empty() ? ui.avisos.front()
+                                      : std::to_string(novos) + " arquivo(s) recusado(s) na pasta erros";
+        return d;
+    }
+    d.ok = true;
+    d.motivo = r.recebido     ? "dados recebidos"
+               : r.encontrado ? "concluída"
+                              : "nenhuma atualização do vendedor";
+    return d;
+}
+
+// "+N": the date N days from today; anything else as it was given.
+std::string vencimentoDe(const std::string& v) {
+    if (v.size() > 1 && v.front() == '+') {
+        int dias = 0;
+        if (parseKey(v.substr(1), dias)) return db::Date::fromDays(db::Date::today().toDays() + dias).toDmy();
+    }
+    return v;
+}
+
+// Every kit with an open trip, one after the other; a failed kit does not stop the others.
+int todos(Context& c, int tipo, const std::string& vencimento) {
+    std::vector<intake::ViagemAberta> viagens = intake::viagensAbertas(c.central.centralTx());
+    std::stable_sort(viagens.begin(), viagens.end(),
+                     [](const intake::ViagemAberta& a, const intake::ViagemAberta& b) {
+                         return a.noKit != b.noKit ? a.noKit < b.noKit : a.idAtualizaKit < b.idAtualizaKit;
+                     });
+    if (viagens.empty()) {
+        c.out << "nenhuma viagem aberta\n";
+        return 0;
+    }
+    std::vector<std::pair<const intake::ViagemAberta*, DesfechoKit>> resumo;
+    for (const intake::ViagemAberta& v : viagens) {
+        c.out << "== Kit " << v.noKit << " (viagem " << v.idAtualizaKit << ") ==\n";
+        c.out.flush();
+        DesfechoKit d;
+        try {
+            d = atualizaKit(c, v, tipo, vencimento);
+        } catch (const std::exception& ex) {
+            // An error no step handled: reported, undone to the last commit, and the next kit runs.
+            d.motivo = std::string("erro: ") + ex.what();
+            c.err << "Kit " << v.noKit << ": " << d.motivo << '\n';
+            try {
+                c.central.centralTx().rollbackRetaining();
+            } catch (const std::exception&) {
+            }
+        }
+        resumo.emplace_back(&v, d);
+    }
+    int falhas = 0;
+    c.out << "resumo:\n";
+    for (const auto& [v, d] : resumo) {
+        c.out << "Kit " << v->noKit << " (viagem " << v->idAtualizaKit << "): " << (d.ok ? "OK" : "FALHOU")
+              << " - " << d.motivo << '\n';
+        if (!d.ok) ++falhas;
+    }
+    c.out << resumo.size() - falhas << " de " << resumo.size() << " kit(s) atualizado(s)\n";
+    return falhas ? 1 : 0;
+}
+
+int dailyUpdate(Context& c) {
+    std::vector<std::string> args = c.args;
+    const auto flag = std::find(args.begin(), args.end(), "--todos");
+    const bool todosOsKits = flag != args.end();
+    if (todosOsKits) args.erase(flag);
+    std::map<std::string, std::string> o;
+    if (!parseOptions(args, {"kit", "tipo", "vencto"}, o, c.err)) {
+        c.err << kUsage;
+        return 2;
+    }
+    const auto usageError = [&](const std::string& text) {
+        c.err << text << '\n' << kUsage;
+        return 2;
+    };
+    const std::string vencimento = o.count("vencto") ? vencimentoDe(o["vencto"]) : "";
+    if (todosOsKits) {
+        if (o.count("kit")) return usageError("--todos não aceita --kit");
+        if (o.count("tipo") && o["tipo"] != "0" && o["tipo"] != "1")
+            return usageError("informe o tipo de processamento (--tipo 0 ou 1)");
+        return todos(c, o.count("tipo") ? std::stoi(o["tipo"]) : intake::ApenasRecebe, vencimento);
+    }
+    int kit = 0;
+    if (!o.count("kit") || !parseKey(o["kit"], kit)) return usageError("informe o número do kit (--kit)");
+    if (!o.count("tipo") || (o["tipo"] != "0" && o["tipo"] != "1" && o["tipo"] != "2"))
+        return usageError("informe o tipo de processamento (--tipo 0, 1 ou 2)");
+
+    std::optional<intake::ViagemAberta> viagem;
+    for (const auto& v : intake::viagensAbertas(c.central.centralTx()))
+        if (v.noKit == kit) viagem = v;
+    if (!viagem) {
+        c.err << "o kit " << kit << " não tem viagem aberta\n";
         return 1;
     }
-    return 0;
+    // One kit: the exit status of the driver's outcome, as the window sees it.
+    return atualizaKit(c, *viagem, std::stoi(o["tipo"]), vencimento).concluida ? 0 : 1;
 }
 
 int reprocess(Context& c) {
@@ -99,10 +227,11 @@ int reprocess(Context& c) {
 } // namespace
 
 void registerDailyUpdateCommands() {
-    registerCommand(Command{"reprocess", "reprocess ARQUIVO.FDB   importa de novo um banco recebido do kit", true,
-                            reprocess});
+    registerCommand(Command{"reprocess", "reprocess ARQUIVO.FDB   importa de novo um banco recebido do kit",
+                            true, reprocess});
     registerCommand(Command{"daily-update",
-                            "daily-update --kit N --tipo 0|1|2 [--vencto dd/mm/aaaa]   atualização diária do kit",
+                            "daily-update --kit N --tipo 0|1|2 [--vencto dd/mm/aaaa|+DIAS] | --todos [--tipo "
+                            "0|1]   atualização diária",
                             true, dailyUpdate});
 }
 

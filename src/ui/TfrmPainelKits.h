@@ -1,0 +1,95 @@
+#pragma once
+// "Painel dos Kits": the state of every kit on the road in one grid (the rows of the status board, see
+// kitstatus/kit_status.h), refreshed on demand and every few minutes, with the reason of each state in a
+// tooltip and in a detail pane, and the actions the head office takes on a kit: its daily update, its
+// "erros" folder, the reprocessing of a rejected file and the trip report.
+
+#include "kitstatus/kit_status.h"
+
+#include <QWidget>
+
+#include <vector>
+
+class QCheckBox;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QTableWidget;
+class QTimer;
+
+namespace ui {
+
+class TfrmMenuPrincipal;
+
+class TfrmPainelKits : public QWidget {
+    Q_OBJECT
+public:
+    explicit TfrmPainelKits(TfrmMenuPrincipal& main, QWidget* parent = nullptr);
+
+    // Reads the board again (and the FTP server when "Consultar o FTP" is ticked).
+    void atualizar();
+    // The actions on the selected kit.
+    void abreAtualizacaoDiaria();
+    void abrePastaErros();
+    void reprocessaErro();
+    void abreRelatorioViagem();
+
+    // The row shown on a grid line (after sorting), or null.
+    const kitstatus::LinhaKit* linhaSelecionada() const;
+    const std::vector<kitstatus::LinhaKit>& linhas() const { return linhas_; }
+    void selecionaKit(int noKit);
+
+    QTableWidget* grid() const { return grid_; }
+    QPlainTextEdit* mmDetalhe() const { return mmDetalhe_; }
+    QCheckBox* ckFtp() const { return ckFtp_; }
+    QLabel* lblAtualizado() const { return lblAtualizado_; }
+    QTimer* timer() const { return timer_; }
+    QPushButton* bttAtualizar() const { return bttAtualizar_; }
+    QPushButton* bttAtualizacaoDiaria() const { return bttDiaria_; }
+    QPushButton* bttPastaErros() const { return bttErros_; }
+    QPushButton* bttReprocessar() const { return bttReprocessar_; }
+    QPushButton* bttRelatorio() const { return bttRelatorio_; }
+
+    // The grid's columns.
+    enum Coluna {
+        cKit,
+        cEstado,
+        cVendedor,
+        cRegiao,
+        cViagem,
+        cSituacao,
+        cInicio,
+        cDias,
+        cUltimaDiaria,
+        cHoras,
+        cDocumentos,
+        cValor,
+        cNf,
+        cPedido,
+        cAguardando,
+        cErros,
+        cServidor,
+        cColunas
+    };
+
+private:
+    void preencheGrid();
+    void mostraDetalhe();
+    void habilitaAcoes();
+    std::string pastaErros(const kitstatus::LinhaKit& l) const;
+
+    TfrmMenuPrincipal& main_;
+    std::vector<kitstatus::LinhaKit> linhas_;
+    QTableWidget* grid_ = nullptr;
+    QPlainTextEdit* mmDetalhe_ = nullptr;
+    QCheckBox* ckFtp_ = nullptr;
+    QLabel* lblAtualizado_ = nullptr;
+    QTimer* timer_ = nullptr;
+    QPushButton *bttAtualizar_ = nullptr, *bttDiaria_ = nullptr, *bttErros_ = nullptr,
+                *bttReprocessar_ = nullptr, *bttRelatorio_ = nullptr;
+};
+
+// Puts "Painel dos Kits" in the "Atualização" menu and on the control panel (one window at a time).
+void registerPainelKits(TfrmMenuPrincipal& main);
+
+} // namespace ui
