@@ -142,7 +142,9 @@ TEST_F(StatusFixture, BadInputAndNumberingFindings) {
                   std::to_string(blocks.ped2) + ";");
         const kitstatus::LinhaKit l = linha();
         EXPECT_EQ(l.estado, Estado::Problema);
-        EXPECT_THAT(reasons(l), ElementsAre("Problema: 1 inconsistência de numeração"));
+        // The returned reserve no longer counts among the kit's numbers either.
+        EXPECT_THAT(reasons(l), ElementsAre("Problema: 1 inconsistência de numeração",
+                                            "Atenção: restam 0 de 2 números de Pedido"));
         ASSERT_EQ(l.achados.size(), 1u);
         EXPECT_THAT(l.achados[0], HasSubstr("faixa de numeração " + std::to_string(kPedReserve) + " a " +
                                             std::to_string(kPedReserveLast) +
