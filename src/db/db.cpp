@@ -97,6 +97,18 @@ std::vector<unsigned char> buildDpb(const ConnectParams& p, bool create, const s
     });
 }
 
+// A connection string naming a server ("server:path", "server/port:path", "inet://…") rather than a
+// file the embedded engine opens.
+bool remoteName(const std::string& n) {
+    for (const char* protocol : {"inet://", "inet4://", "inet6://", "wnet://", "xnet://"})
+        if (n.rfind(protocol, 0) == 0) return true;
+    if (n.rfind("\\\\", 0) == 0) return true; // \\server\path
+    const auto colon = n.find(':');
+    if (colon == std::string::npos || n[0] == '/') return false;
+    // "C:\path" is a drive letter, not a server.
+    return !(colon == 1 && std::isalpha(static_cast<unsigned char>(n[0])));
+}
+
 } // namespace
 
 bool Error::isLockConflict() const {
@@ -109,6 +121,7 @@ bool Error::isLockConflict() const {
 struct Connection::Impl {
     IAttachment* att = nullptr;
     std::string name;
+    std::string charset;
     unsigned generation = 0; // changes at every attach, so statements know to prepare again
     std::vector<std::weak_ptr<Transaction::Impl>> transactions;
 
@@ -182,6 +195,7 @@ void Connection::open(const ConnectParams& p) {
         return a;
     });
     impl_->name = p.database;
+    impl_->charset = upper(p.charset);
     ++impl_->generation;
 }
 
@@ -201,6 +215,7 @@ Connection Connection::create(const ConnectParams& p, const std::string& default
         return a;
     });
     c.impl_->name = p.database;
+    c.impl_->charset = upper(p.charset);
     ++c.impl_->generation;
     return c;
 }
@@ -212,6 +227,10 @@ void Connection::close() {
 }
 
 const std::string& Connection::databaseName() const { return impl_->name; }
+
+const std::string& Connection::charset() const { return impl_->charset; }
+
+bool Connection::isRemote() const { return remoteName(impl_->name); }
 
 void Connection::executeImmediate(const std::string& sql) {
     Transaction t(*this);
@@ -254,6 +273,8 @@ Transaction& Transaction::operator=(Transaction&& o) noexcept {
 }
 
 bool Transaction::isActive() const { return impl_ && impl_->tra; }
+
+bool Transaction::isRemote() const { return remoteName(impl_->conn->name); }
 void Transaction::start() { impl_->start(); }
 
 void Transaction::commit() {
@@ -625,6 +646,20 @@ struct Statement::Impl {
     }
 };
 
+Statement::Statement(Transaction& t, const std::string& sql, Positional) : impl_(std::make_unique<Impl>()) {
+    impl_->tx = t.impl();
+    impl_->sql = sql;
+    impl_->parsed.sql = sql;
+    impl_->prepare();
+    const std::size_t n = impl_->in.fields.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        impl_->parsed.names.push_back(std::to_string(i + 1));
+        impl_->uniqueNames.push_back(impl_->parsed.names.back());
+        impl_->slotOf.push_back(static_cast<int>(i));
+    }
+    impl_->params.resize(n);
+}
+
 Statement::Statement(Transaction& t, const std::string& sql) : impl_(std::make_unique<Impl>()) {
     impl_->tx = t.impl();
     impl_->sql = sql;
@@ -664,6 +699,14 @@ Statement& Statement::set(const std::string& name, const Value& v) {
 
 void Statement::clearParams() {
     for (auto& p : impl_->params) p = Value();
+}
+
+std::size_t Statement::paramCount() const { return impl_->params.size(); }
+
+Statement& Statement::setAt(std::size_t i, const Value& v) {
+    if (i >= impl_->params.size()) throw Error("Parameter " + std::to_string(i + 1) + " not found", -804);
+    impl_->params[i] = v;
+    return *this;
 }
 
 long Statement::execute() {
