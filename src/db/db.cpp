@@ -566,6 +566,14 @@ struct Statement::Impl {
                 std::memcpy(p + 2, s.data(), s.size());
                 break;
             }
+            case SQL_TEXT: {
+                // Only in the layout of long texts, which keeps the statement's own types: blank-padded.
+                const std::string s = v.asText();
+                if (s.size() > f.length) truncation();
+                std::memcpy(p, s.data(), s.size());
+                std::memset(p + s.size(), ' ', f.length - s.size());
+                break;
+            }
             case SQL_TYPE_DATE: *reinterpret_cast<ISC_DATE*>(p) = encDate(v.asDate()); break;
             case SQL_TYPE_TIME: *reinterpret_cast<ISC_TIME*>(p) = encTime(v.asTime()); break;
             case SQL_TIMESTAMP: {
