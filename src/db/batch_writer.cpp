@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <map>
 #include <optional>
 #include <utility>
 
@@ -63,6 +66,15 @@ std::string blockSql(const std::string& table, const std::vector<std::string>& c
     return head + ")\nas\nbegin\n" + body + "end";
 }
 
+// What Automatic means: blocks through a server, single inserts on the embedded engine, unless the
+// environment says otherwise (CORVANA_BATCH=blocks or rows), for comparing both forms on the same run.
+bool automaticBlocks(const Transaction& tx) {
+    const char* v = std::getenv("CORVANA_BATCH");
+    if (v && std::strcmp(v, "blocks") == 0) return true;
+    if (v && std::strcmp(v, "rows") == 0) return false;
+    return tx.isRemote();
+}
+
 } // namespace
 
 struct BatchWriter::Impl {
@@ -71,8 +83,11 @@ struct BatchWriter::Impl {
     std::vector<std::string> columns;
     bool blocks;
     std::size_t rowsPerBlock;
-    std::optional<Statement> st;     // prepared on first use: the block, or the single insert
-    std::optional<Statement> single; // blocks: the single insert for rows with long texts
+    // Prepared on first use: the blocks by their number of inserts, the single insert. A block costs
+    // its preparation (the server compiles every insert of it), so a writer whose first send holds
+    // few rows prepares a block just large enough, and a single row goes by the single insert.
+    std::map<std::size_t, Statement> blockBySize;
+    std::optional<Statement> single;
     std::vector<bool> textBlob;      // blocks: which columns are text blobs
     std::vector<Value> current;
     std::vector<std::vector<Value>> queue;
@@ -99,16 +114,28 @@ struct BatchWriter::Impl {
         }
     }
 
-    Statement& statement() {
-        if (!st) {
-            if (blocks) {
-                loadTextBlobs();
-                st.emplace(tx, blockSql(table, columns, textBlob, rowsPerBlock), Statement::Positional{});
-            } else {
-                st.emplace(tx, insertSql(table, columns));
-            }
+    Statement& singleInsert() {
+        if (!single) single.emplace(tx, insertSql(table, columns));
+        return *single;
+    }
+
+    // The block for `count` rows: the full one once prepared, else the smallest power of two.
+    std::pair<Statement*, std::size_t> blockFor(std::size_t count) {
+        std::size_t size = rowsPerBlock;
+        if (count < rowsPerBlock && !blockBySize.count(rowsPerBlock)) {
+            size = 1;
+            while (size < count)
+                size *= 2;
+            size = std::min(size, rowsPerBlock);
         }
-        return *st;
+        auto it = blockBySize.find(size);
+        if (it == blockBySize.end()) {
+            loadTextBlobs();
+            it = blockBySize
+                     .emplace(size, Statement(tx, blockSql(table, columns, textBlob, size), Statement::Positional{}))
+                     .first;
+        }
+        return {&it->second, size};
     }
 
     bool tooLongForBlock(const std::vector<Value>& row) {
@@ -127,18 +154,19 @@ struct BatchWriter::Impl {
 
     // Sends up to one block of rows from the front of the queue.
     void sendBlock(std::size_t from, std::size_t count) {
-        Statement& s = statement();
+        if (count == 1 && !blockBySize.count(rowsPerBlock)) return sendRow(queue[from]);
+        auto [block, size] = blockFor(count);
+        Statement& s = *block;
         std::size_t p = 0;
         s.setAt(p++, static_cast<long long>(count));
-        for (std::size_t r = 0; r < rowsPerBlock; ++r)
+        for (std::size_t r = 0; r < size; ++r)
             for (std::size_t c = 0; c < columns.size(); ++c)
                 s.setAt(p++, r < count ? queue[from + r][c] : Value());
         s.run();
     }
 
     void sendRow(const std::vector<Value>& row) {
-        if (blocks && !single) single.emplace(tx, insertSql(table, columns));
-        Statement& s = blocks ? *single : statement();
+        Statement& s = singleInsert();
         for (std::size_t c = 0; c < columns.size(); ++c)
             s.setAt(c, row[c]);
         s.run();
@@ -192,7 +220,7 @@ BatchWriter::BatchWriter(Transaction& tx, const std::string& table, const std::v
         if (!isPlainIdentifier(n)) throw Error("invalid column name: " + c, -104);
         cols.push_back(n);
     }
-    const bool blocks = mode == Mode::Blocks || (mode == Mode::Automatic && tx.isRemote());
+    const bool blocks = mode == Mode::Blocks || (mode == Mode::Automatic && automaticBlocks(tx));
     // A block holds at most 255 inserts of one table ("Too many Contexts of Relation/Procedure/Views").
     rowsPerBlock = std::clamp<std::size_t>(rowsPerBlock, 1, 255);
     impl_ = std::make_unique<Impl>(tx, t, std::move(cols), blocks, rowsPerBlock);

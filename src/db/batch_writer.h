@@ -28,7 +28,8 @@ public:
     static constexpr std::size_t kRowsPerBlock = 64;
 
     enum class Mode {
-        Automatic, // blocks through a server, one prepared insert per row on the embedded engine
+        Automatic, // blocks through a server, one prepared insert per row on the embedded engine (where
+                   // that is faster); the environment variable CORVANA_BATCH=blocks or =rows overrides it
         Blocks,
         PerRow,
     };
