@@ -1,6 +1,7 @@
 #include "db/db.h"
 
 #include "db/named_params.h"
+#include "db/win1252.h"
 
 #include <firebird/Interface.h>
 #include <ibase.h>
@@ -27,6 +28,7 @@ IUtil* util() {
 }
 
 constexpr unsigned kCharsetUtf8 = 4;
+constexpr unsigned kCharsetWin1252 = 53;
 constexpr unsigned kMaxVarchar = 32765;
 
 // Converts a failed status into db::Error with the engine's own message.
@@ -507,8 +509,11 @@ struct Statement::Impl {
         return inBlobs;
     }
 
-    void writeBlob(const Value& v, ISC_QUAD* id) {
+    bool win1252Connection() const { return tx->conn->charset == "WIN1252"; }
+
+    void writeBlob(const Value& v, ISC_QUAD* id, bool text) {
         std::string data = v.asText();
+        if (text && v.kind() == Value::Kind::Text && win1252Connection()) data = utf8ToWin1252(data);
         IAttachment* a = att();
         call([&](ThrowStatusWrapper* st) {
             IBlob* blob = a->createBlob(st, tx->tra, id, 0, nullptr);
@@ -560,6 +565,8 @@ struct Statement::Impl {
                 else if (v.kind() == Value::Kind::Timestamp) {
                     auto ts = v.asTimestamp();
                     s = ts.date.toIso() + " " + ts.time.toHms();
+                } else if (v.kind() == Value::Kind::Text && f.charset == kCharsetWin1252) {
+                    s = utf8ToWin1252(s);
                 }
                 if (s.size() > f.length) truncation();
                 *reinterpret_cast<unsigned short*>(p) = static_cast<unsigned short>(s.size());
@@ -568,7 +575,8 @@ struct Statement::Impl {
             }
             case SQL_TEXT: {
                 // Only in the layout of long texts, which keeps the statement's own types: blank-padded.
-                const std::string s = v.asText();
+                std::string s = v.asText();
+                if (v.kind() == Value::Kind::Text && f.charset == kCharsetWin1252) s = utf8ToWin1252(s);
                 if (s.size() > f.length) truncation();
                 std::memcpy(p, s.data(), s.size());
                 std::memset(p + s.size(), ' ', f.length - s.size());
@@ -583,7 +591,7 @@ struct Statement::Impl {
                 q->timestamp_time = encTime(ts.time);
                 break;
             }
-            case SQL_BLOB: writeBlob(v, reinterpret_cast<ISC_QUAD*>(p)); break;
+            case SQL_BLOB: writeBlob(v, reinterpret_cast<ISC_QUAD*>(p), f.subType == 1); break;
             case SQL_BOOLEAN: *reinterpret_cast<FB_BOOLEAN*>(p) = v.asInt() ? FB_TRUE : FB_FALSE; break;
             default: throw Error("Unsupported parameter type " + std::to_string(f.type), -804);
             }
@@ -605,11 +613,12 @@ struct Statement::Impl {
             std::string s(reinterpret_cast<const char*>(p), f.length);
             // CHAR values arrive padded to their byte length; the blanks are not part of the value.
             s.erase(s.find_last_not_of(' ') + 1);
-            return Value(std::move(s));
+            return Value(f.charset == kCharsetWin1252 ? win1252ToUtf8(s) : std::move(s));
         }
         case SQL_VARYING: {
             auto len = *reinterpret_cast<const unsigned short*>(p);
-            return Value(std::string(reinterpret_cast<const char*>(p + 2), len));
+            std::string s(reinterpret_cast<const char*>(p + 2), len);
+            return Value(f.charset == kCharsetWin1252 ? win1252ToUtf8(s) : std::move(s));
         }
         case SQL_SHORT:
         case SQL_LONG:
@@ -646,7 +655,7 @@ struct Statement::Impl {
                 }
                 blob->close(st);
             });
-            if (f.subType == 1) return Value(std::move(data));
+            if (f.subType == 1) return Value(win1252Connection() ? win1252ToUtf8(data) : std::move(data));
             return Value(Bytes(data.begin(), data.end()));
         }
         default: throw Error("Unsupported field type " + std::to_string(f.type), -804);
