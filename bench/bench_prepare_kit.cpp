@@ -6,7 +6,8 @@
 //       each table the same source query on the central database streamed into a prepared insert of the
 //       same columns, one transaction per table, no value forms, no per-row lookups; then zlib level 9 of
 //       the result into PACKAGE (64 KiB buffers). Prints the seconds of the copy and of the compression.
-//       With "blocks" the same rows go in EXECUTE BLOCKs of db::BatchWriter's size instead.
+//       With "blocks" the same rows go in EXECUTE BLOCKs of db::BatchWriter's size instead. The
+//       environment variable CORVANA_BENCH_CHARSET sets the character set of the transfer connection.
 //   bench_prepare_kit blobs CENTRAL REGION
 //       The cost of the region's person text blobs read through the blob API against the same texts
 //       carried inline in the query (db::inlineText). Prints both times and the number of blobs.
@@ -52,7 +53,7 @@ db::ConnectParams params(const std::string& database) {
 // "server:" of a connection string, or "" for a local file.
 std::string serverPrefix(const std::string& connection) {
     const auto colon = connection.find(':');
-    if (colon == std::string::npos || colon == 0 || connection.find('/') < colon) return "";
+    if (colon == std::string::npos || colon == 0 || connection[0] == '/') return ""; // "host/port:" is a server
     return connection.substr(0, colon + 1);
 }
 
@@ -443,7 +444,10 @@ int floorCopy(const std::string& centralDb, const std::string& templateFile, con
     std::error_code ec;
     fs::remove(targetFile, ec);
     fs::copy_file(templateFile, targetFile);
-    db::Connection target = db::Connection::attach(params(serverPrefix(centralDb) + targetFile));
+    db::ConnectParams targetParams = params(serverPrefix(centralDb) + targetFile);
+    // CORVANA_BENCH_CHARSET=WIN1252: the transfer database written through a WIN1252 connection.
+    if (const char* cs = std::getenv("CORVANA_BENCH_CHARSET")) targetParams.charset = cs;
+    db::Connection target = db::Connection::attach(targetParams);
     long rows = 0;
     const bool verbose = std::getenv("CORVANA_BENCH_VERBOSE") != nullptr;
     for (const Step& s : steps()) {
