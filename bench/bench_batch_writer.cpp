@@ -25,9 +25,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const std::vector<std::string> kColumns{"ID",   "NOME", "RUA",  "BAIRRO", "CIDADE", "FONE", "EMAIL",
-                                        "OBS",  "SIGLA", "CEP", "VALOR",  "DESCONTO", "PESO", "EMISSAO",
-                                        "VENCTO", "MOMENTO", "ID_PESSOA", "ID_CONTA", "ST", "TEXTO"};
+const std::vector<std::string> kColumns{
+    "ID",    "NOME",     "RUA",  "BAIRRO",  "CIDADE", "FONE",    "EMAIL",     "OBS",      "SIGLA", "CEP",
+    "VALOR", "DESCONTO", "PESO", "EMISSAO", "VENCTO", "MOMENTO", "ID_PESSOA", "ID_CONTA", "ST",    "TEXTO"};
 
 constexpr const char* kTable = "create table BENCH_LINHA (ID integer not null primary key, NOME varchar(60),"
                                " RUA varchar(60), BAIRRO varchar(40), CIDADE varchar(40), FONE varchar(20),"
@@ -57,7 +57,8 @@ std::vector<db::Value> row(int i) {
             i * 7,
             i % 5 ? db::Value(i % 5) : db::Value(),
             "S",
-            i % 4 ? db::Value() : db::Value("Observação em texto longo do cliente " + n + ", pagamento à vista.")};
+            i % 4 ? db::Value()
+                  : db::Value("Observação em texto longo do cliente " + n + ", pagamento à vista.")};
 }
 
 double run(db::Connection& c, int rows, db::BatchWriter::Mode mode, std::size_t size) {

@@ -137,7 +137,8 @@ int main(int argc, char** argv) {
     sockaddr_in here{};
     here.sin_family = AF_INET;
     here.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(listener, reinterpret_cast<sockaddr*>(&here), sizeof here) != 0 || ::listen(listener, 64) != 0) {
+    if (::bind(listener, reinterpret_cast<sockaddr*>(&here), sizeof here) != 0 ||
+        ::listen(listener, 64) != 0) {
         std::perror("bind/listen");
         return 1;
     }

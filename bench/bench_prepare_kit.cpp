@@ -53,7 +53,8 @@ db::ConnectParams params(const std::string& database) {
 // "server:" of a connection string, or "" for a local file.
 std::string serverPrefix(const std::string& connection) {
     const auto colon = connection.find(':');
-    if (colon == std::string::npos || colon == 0 || connection[0] == '/') return ""; // "host/port:" is a server
+    if (colon == std::string::npos || colon == 0 || connection[0] == '/')
+        return ""; // "host/port:" is a server
     return connection.substr(0, colon + 1);
 }
 
@@ -355,8 +356,10 @@ long copyStep(db::Transaction& central, db::Connection& target, const Step& step
     }
     std::optional<db::Statement> insert;
     std::optional<db::BatchWriter> blocks;
-    if (inBlocks) blocks.emplace(tx, step.table, columns, db::BatchWriter::Mode::Blocks);
-    else insert.emplace(tx, "insert into " + step.table + " (" + names + ") values (" + marks + ")");
+    if (inBlocks)
+        blocks.emplace(tx, step.table, columns, db::BatchWriter::Mode::Blocks);
+    else
+        insert.emplace(tx, "insert into " + step.table + " (" + names + ") values (" + marks + ")");
     long rows = 0;
     source.open();
     std::vector<db::Value> row(columns.size());
@@ -546,9 +549,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "erro: %s\n", e.what());
         return 1;
     }
-    std::fprintf(stderr,
-                 "uso: bench_prepare_kit floor CENTRAL MODELO DESTINO PACOTE REGIAO VENDEDOR EMPRESA [blocks]\n"
-                 "     bench_prepare_kit blobs CENTRAL REGIAO\n"
-                 "     bench_prepare_kit count BANCO\n");
+    std::fprintf(
+        stderr,
+        "uso: bench_prepare_kit floor CENTRAL MODELO DESTINO PACOTE REGIAO VENDEDOR EMPRESA [blocks]\n"
+        "     bench_prepare_kit blobs CENTRAL REGIAO\n"
+        "     bench_prepare_kit count BANCO\n");
     return 2;
 }

@@ -17,7 +17,8 @@ namespace {
 
 bool sameName(const std::string& a, const std::string& b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+               return std::toupper(static_cast<unsigned char>(x)) ==
+                      std::toupper(static_cast<unsigned char>(y));
            });
 }
 
@@ -88,7 +89,7 @@ struct BatchWriter::Impl {
     // few rows prepares a block just large enough, and a single row goes by the single insert.
     std::map<std::size_t, Statement> blockBySize;
     std::optional<Statement> single;
-    std::vector<bool> textBlob;      // blocks: which columns are text blobs
+    std::vector<bool> textBlob; // blocks: which columns are text blobs
     std::vector<Value> current;
     std::vector<std::vector<Value>> queue;
 
@@ -99,9 +100,10 @@ struct BatchWriter::Impl {
     void loadTextBlobs() {
         if (!textBlob.empty()) return;
         textBlob.assign(columns.size(), false);
-        Statement q(tx, "select trim(rf.rdb$field_name) from rdb$relation_fields rf"
-                        " join rdb$fields f on f.rdb$field_name = rf.rdb$field_source"
-                        " where rf.rdb$relation_name = :t and f.rdb$field_type = 261 and f.rdb$field_sub_type = 1");
+        Statement q(
+            tx, "select trim(rf.rdb$field_name) from rdb$relation_fields rf"
+                " join rdb$fields f on f.rdb$field_name = rf.rdb$field_source"
+                " where rf.rdb$relation_name = :t and f.rdb$field_type = 261 and f.rdb$field_sub_type = 1");
         std::string upperTable = table;
         for (char& ch : upperTable)
             ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
@@ -132,7 +134,8 @@ struct BatchWriter::Impl {
         if (it == blockBySize.end()) {
             loadTextBlobs();
             it = blockBySize
-                     .emplace(size, Statement(tx, blockSql(table, columns, textBlob, size), Statement::Positional{}))
+                     .emplace(size, Statement(tx, blockSql(table, columns, textBlob, size),
+                                              Statement::Positional{}))
                      .first;
         }
         return {&it->second, size};
@@ -141,7 +144,8 @@ struct BatchWriter::Impl {
     bool tooLongForBlock(const std::vector<Value>& row) {
         loadTextBlobs();
         for (std::size_t c = 0; c < columns.size(); ++c)
-            if (textBlob[c] && !row[c].isNull() && characters(row[c].asText()) > kBlobCharsInBlock) return true;
+            if (textBlob[c] && !row[c].isNull() && characters(row[c].asText()) > kBlobCharsInBlock)
+                return true;
         return false;
     }
 

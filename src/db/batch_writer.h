@@ -50,9 +50,9 @@ public:
     // Queues a row of values in the order of the columns.
     void add(std::vector<Value> row);
 
-    void flush();                  // sends every queued row
-    std::size_t pending() const;   // rows queued and not yet sent
-    bool sendsBlocks() const;      // false: one insert per row (the embedded engine)
+    void flush();                // sends every queued row
+    std::size_t pending() const; // rows queued and not yet sent
+    bool sendsBlocks() const;    // false: one insert per row (the embedded engine)
     const std::string& table() const;
     const std::vector<std::string>& columns() const;
 

@@ -76,9 +76,12 @@ std::string win1252ToUtf8(const std::string& bytes) {
     out.reserve(bytes.size() + bytes.size() / 8);
     for (const char ch : bytes) {
         const auto b = static_cast<unsigned char>(ch);
-        if (b < 0x80) out += ch;
-        else if (b < 0xA0) appendUtf8(out, kHigh[b - 0x80] ? kHigh[b - 0x80] : char32_t{b});
-        else appendUtf8(out, b);
+        if (b < 0x80)
+            out += ch;
+        else if (b < 0xA0)
+            appendUtf8(out, kHigh[b - 0x80] ? kHigh[b - 0x80] : char32_t{b});
+        else
+            appendUtf8(out, b);
     }
     return out;
 }

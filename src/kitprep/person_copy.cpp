@@ -30,17 +30,44 @@ const char* const kPessoaTextBlob[][2] = {{"TX_RESTRICAO", "TX_RESTRICAO_TEXTO"}
 const char* const kPessoaNumber[] = {"PO_ALIQUOTA_IR", "PO_ALIQUOTA_CSLL", "PO_ALIQUOTA_SIMPLES"};
 
 // The columns the kit's person rows are written with.
-const std::vector<std::string> kPessoaColumns{
-    "ID_PESSOA",        "NM_PESSOA",          "NM_PESQUISA",         "NO_CNPJ_CPF",
-    "NO_IE_RG",         "CT_CLIENTE",         "NM_WEB_SITE",         "CT_TRIBUTACAO_IPI",
-    "CT_TRIBUTACAO_ICMS", "CT_CATEGORIA",     "ID_REGIAO_VENDA",     "CD_PESSOA",
-    "DS_PLACA_VEICULO", "DS_UF_PLACA",        "ID_NAT_OPERACAO",     "ID_TRANSPORTADORA",
-    "ID_TP_FRETE",      "ID_VENDEDOR",        "ID_PLANO_PAGTO",      "ID_TP_COBRANCA",
-    "ID_MOTIVO_FINANC", "TP_PESSOA",          "TX_OBS_PESSOA",       "TX_RESTRICAO",
-    "ID_ST_CREDITO",    "PO_ALIQUOTA_IR",     "PO_ALIQUOTA_CSLL",    "ID_TABELA_PRECO",
-    "ID_TP_PAGTO",      "ID_CONTA",           "NO_INSC_MUNICIPAL",   "CD_PRODUTOR",
-    "CT_CONTRIBUINTE_ICMS", "DS_INSCRICAO_MUNICIPAL", "PO_ALIQUOTA_SIMPLES", "ID_REGIAO_VENDA2",
-    "ID_EMPRESA",       "CD_OP_PRECO_PRODUTO"};
+const std::vector<std::string> kPessoaColumns{"ID_PESSOA",
+                                              "NM_PESSOA",
+                                              "NM_PESQUISA",
+                                              "NO_CNPJ_CPF",
+                                              "NO_IE_RG",
+                                              "CT_CLIENTE",
+                                              "NM_WEB_SITE",
+                                              "CT_TRIBUTACAO_IPI",
+                                              "CT_TRIBUTACAO_ICMS",
+                                              "CT_CATEGORIA",
+                                              "ID_REGIAO_VENDA",
+                                              "CD_PESSOA",
+                                              "DS_PLACA_VEICULO",
+                                              "DS_UF_PLACA",
+                                              "ID_NAT_OPERACAO",
+                                              "ID_TRANSPORTADORA",
+                                              "ID_TP_FRETE",
+                                              "ID_VENDEDOR",
+                                              "ID_PLANO_PAGTO",
+                                              "ID_TP_COBRANCA",
+                                              "ID_MOTIVO_FINANC",
+                                              "TP_PESSOA",
+                                              "TX_OBS_PESSOA",
+                                              "TX_RESTRICAO",
+                                              "ID_ST_CREDITO",
+                                              "PO_ALIQUOTA_IR",
+                                              "PO_ALIQUOTA_CSLL",
+                                              "ID_TABELA_PRECO",
+                                              "ID_TP_PAGTO",
+                                              "ID_CONTA",
+                                              "NO_INSC_MUNICIPAL",
+                                              "CD_PRODUTOR",
+                                              "CT_CONTRIBUINTE_ICMS",
+                                              "DS_INSCRICAO_MUNICIPAL",
+                                              "PO_ALIQUOTA_SIMPLES",
+                                              "ID_REGIAO_VENDA2",
+                                              "ID_EMPRESA",
+                                              "CD_OP_PRECO_PRODUTO"};
 
 const char* const kContatoInteger[] = {"ID_CONTATO_PESSOA", "ID_PESSOA"};
 const char* const kContatoText[] = {
@@ -96,7 +123,7 @@ public:
     }
 
 private:
-    std::span<const char* const> integers_, texts_;
+    std::span<const char*const> integers_, texts_;
     std::unordered_map<int, std::vector<std::vector<db::Value>>> rows_;
 };
 
@@ -379,19 +406,50 @@ const char* const kFinanceiroAmount[] = {"VL_DOCUMENTO",
                                          "VL_ISS_RETIDO"};
 
 // The columns of the kit's financial rows.
-const std::vector<std::string> kFinanceiroColumns{
-    "ID_FINANCEIRO",    "DT_EMISSAO",           "NO_DOCUMENTO",       "ID_PESSOA",
-    "ID_TP_MOV_FINANC", "DT_VENCTO",            "VL_DOCUMENTO",       "ID_MOTIVO_FINANC",
-    "DS_HISTORICO",     "DT_BAIXA",             "VL_BAIXA",           "ID_TP_COBRANCA",
-    "NO_DOC_COBRANCA",  "ID_EMPRESA",           "ID_TP_PAGTO",        "ID_NF_COMERCIO",
-    "VL_IRRF",          "VL_DESCONTO",          "VL_MULTA",           "VL_JUROS",
-    "ID_CONTA",         "VL_OUTROS",            "VL_ABATIMENTO",      "VL_OUTRAS_REDUCOES",
-    "VL_MONETARIA",     "VL_OUTROS_ACRESCIMOS", "ID_EDI_INSTRUCOES_COBRANCA_1",
-    "ID_EDI_INSTRUCOES_COBRANCA_2", "NO_EDI_DIAS_INSTRUCAO_1", "NO_EDI_DIAS_INSTRUCAO_2",
-    "DS_EDI_INSTRUCOES_COBRANCA", "CD_AGENCIA_CEDENTE", "CD_BARRAS", "DS_LINHA_DIGITAVEL",
-    "CD_EDI_ESPECIE_TITULO", "CD_EDI_IDENTIFICACAO", "ID_SITUACAO_COBRANCA", "VL_PIS_RETIDO",
-    "VL_COFINS_RETIDO", "VL_CS_RETIDO",         "ID_ATUALIZA_KIT",    "ID_FINANCEIRO_CENTRAL",
-    "VL_VARIACAO_CAMBIAL", "VL_ISS_RETIDO"};
+const std::vector<std::string> kFinanceiroColumns{"ID_FINANCEIRO",
+                                                  "DT_EMISSAO",
+                                                  "NO_DOCUMENTO",
+                                                  "ID_PESSOA",
+                                                  "ID_TP_MOV_FINANC",
+                                                  "DT_VENCTO",
+                                                  "VL_DOCUMENTO",
+                                                  "ID_MOTIVO_FINANC",
+                                                  "DS_HISTORICO",
+                                                  "DT_BAIXA",
+                                                  "VL_BAIXA",
+                                                  "ID_TP_COBRANCA",
+                                                  "NO_DOC_COBRANCA",
+                                                  "ID_EMPRESA",
+                                                  "ID_TP_PAGTO",
+                                                  "ID_NF_COMERCIO",
+                                                  "VL_IRRF",
+                                                  "VL_DESCONTO",
+                                                  "VL_MULTA",
+                                                  "VL_JUROS",
+                                                  "ID_CONTA",
+                                                  "VL_OUTROS",
+                                                  "VL_ABATIMENTO",
+                                                  "VL_OUTRAS_REDUCOES",
+                                                  "VL_MONETARIA",
+                                                  "VL_OUTROS_ACRESCIMOS",
+                                                  "ID_EDI_INSTRUCOES_COBRANCA_1",
+                                                  "ID_EDI_INSTRUCOES_COBRANCA_2",
+                                                  "NO_EDI_DIAS_INSTRUCAO_1",
+                                                  "NO_EDI_DIAS_INSTRUCAO_2",
+                                                  "DS_EDI_INSTRUCOES_COBRANCA",
+                                                  "CD_AGENCIA_CEDENTE",
+                                                  "CD_BARRAS",
+                                                  "DS_LINHA_DIGITAVEL",
+                                                  "CD_EDI_ESPECIE_TITULO",
+                                                  "CD_EDI_IDENTIFICACAO",
+                                                  "ID_SITUACAO_COBRANCA",
+                                                  "VL_PIS_RETIDO",
+                                                  "VL_COFINS_RETIDO",
+                                                  "VL_CS_RETIDO",
+                                                  "ID_ATUALIZA_KIT",
+                                                  "ID_FINANCEIRO_CENTRAL",
+                                                  "VL_VARIACAO_CAMBIAL",
+                                                  "VL_ISS_RETIDO"};
 
 // The forms of the literal insert the kits have always received: keys and dates as they are (empty
 // ones null), texts with empty as '', amounts with two decimals and empty as 0.00.

@@ -11,7 +11,8 @@ PriceTableCopier::PriceTableCopier(db::Transaction& central, db::Transaction& tr
                        " where id_tabela_preco = :id"
                        " and prod.st_venda='S'"
                        " and tab.st_ativo='S'"),
-      insert_(transfer, "TAB_PRECO_TABELA", {"ID_PRECO_TABELA", "ID_TABELA_PRECO", "ID_PRODUTO", "VL_PRECO"}) {}
+      insert_(transfer, "TAB_PRECO_TABELA",
+              {"ID_PRECO_TABELA", "ID_TABELA_PRECO", "ID_PRODUTO", "VL_PRECO"}) {}
 
 PriceTableCopier::~PriceTableCopier() = default;
 

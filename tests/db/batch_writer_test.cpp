@@ -50,7 +50,8 @@ class BatchWriterTest : public ::testing::TestWithParam<Setup> {
 protected:
     void SetUp() override {
         if (GetParam().server) {
-            if (!serverAvailable()) GTEST_SKIP() << "local Firebird server not started (CORVANA_TEST_SERVER=1)";
+            if (!serverAvailable())
+                GTEST_SKIP() << "local Firebird server not started (CORVANA_TEST_SERVER=1)";
             file_ = serverFolder() + "/batch-" + std::to_string(getpid()) + "-" + GetParam().name + ".fdb";
             std::filesystem::remove(file_);
             conn_ = db::Connection::create(localParams("localhost:" + file_), "WIN1252");
@@ -80,9 +81,12 @@ protected:
 std::vector<db::Value> row(int i) {
     const std::string n = std::to_string(i);
     db::Value tx;
-    if (i % 50 == 7) tx = std::string(1500, 'a') + "ção" + n; // longer than a block carries
-    else if (i == 111) tx = std::string(40000, 'z');          // longer than any VARCHAR
-    else if (i % 3 == 0) tx = "Observação D'Ávila nº " + n + "\nsegunda linha";
+    if (i % 50 == 7)
+        tx = std::string(1500, 'a') + "ção" + n; // longer than a block carries
+    else if (i == 111)
+        tx = std::string(40000, 'z'); // longer than any VARCHAR
+    else if (i % 3 == 0)
+        tx = "Observação D'Ávila nº " + n + "\nsegunda linha";
     return {i,
             i % 5 == 0 ? db::Value() : db::Value("Padaria D'Ávila – São João ç ã " + n),
             i % 7 == 0 ? db::Value() : db::Value(db::Decimal{-500 + 37 * i, 2}),
@@ -128,8 +132,9 @@ TEST_P(BatchWriterTest, WritesEveryValueKindAsASingleInsertWould) {
         const std::vector<db::Value> expected = row(i);
         const std::vector<db::Value> got = readBack(q);
         for (std::size_t c = 0; c < kColumns.size(); ++c)
-            EXPECT_EQ(got[c], expected[c]) << "row " << i << " column " << kColumns[c] << ": '" << got[c].asText()
-                                           << "' instead of '" << expected[c].asText() << "'";
+            EXPECT_EQ(got[c], expected[c])
+                << "row " << i << " column " << kColumns[c] << ": '" << got[c].asText() << "' instead of '"
+                << expected[c].asText() << "'";
     }
     ASSERT_TRUE(q.fetch());
     EXPECT_EQ(q.asText("NOME"), "Último D'Ávila");
@@ -149,7 +154,7 @@ TEST_P(BatchWriterTest, AFailedBlockLeavesNothingOfItsTransaction) {
     try {
         for (int i = 1; i <= 3 * kBlock; ++i) {
             std::vector<db::Value> r = row(i);
-            r[7] = "curto"; // every row in its block
+            r[7] = "curto";                 // every row in its block
             if (i == kBlock + 10) r[0] = 3; // a key already written, in the second block
             w.add(std::move(r));
         }

@@ -19,7 +19,8 @@ namespace {
 // The characters of WIN1252's bytes 0x80 to 0x9F, and every character it has above ASCII, in byte order.
 const std::string kC1 = "€‚ƒ„…†‡ˆ‰Š‹ŒŽ‘’“”•–—˜™š›œžŸ";
 std::string allHighCharacters() {
-    return kC1 + "\u00A0¡¢£¤¥¦§¨©ª«¬\u00AD®¯°±²³´µ¶·¸¹º»¼½¾¿ÀÁÂÃÄÅÆÇÈÉÊËÌÍÎÏÐÑÒÓÔÕÖ×ØÙÚÛÜÝÞßàáâãäåæçèéêëìíîïðñòóôõö÷øùúûüýþÿ";
+    return kC1 + "\u00A0¡¢£¤¥¦§¨©ª«¬\u00AD®¯°±²³´µ¶·¸¹º»¼½¾¿ÀÁÂÃÄÅÆÇÈÉÊËÌÍÎÏÐÑÒÓÔÕÖ×ØÙÚÛÜÝÞßàáâãäåæçèéêëìíîïð"
+                 "ñòóôõö÷øùúûüýþÿ";
 }
 
 std::string highBytes() {
@@ -57,8 +58,9 @@ namespace {
 const char* kSchema = "create table PESSOA (ID integer not null primary key, NOME varchar(60), SIGLA char(4),"
                       " OBS blob sub_type text)";
 
-const std::vector<std::string> kNames{"Padaria D'Ávila", "Conceição & Filhos Ltda.", "João D''Arc",
-                                      "“Loja” – Ñandú ÿ", "Açaí da Praça", "O'Brien Müller"};
+const std::vector<std::string> kNames{"Padaria D'Ávila", "Conceição & Filhos Ltda.",
+                                      "João D''Arc",     "“Loja” – Ñandú ÿ",
+                                      "Açaí da Praça",   "O'Brien Müller"};
 
 // Writes the names through a connection of the given character set, by single inserts and in blocks.
 void writeNames(db::Connection& c, int firstId) {
@@ -88,7 +90,8 @@ std::vector<std::string> storedBytes(db::Connection& c, int firstId) {
     q.open();
     while (q.fetch()) {
         const db::Bytes obs = q.field("OBS_BYTES").asBytes();
-        out.push_back(q.asText("NOME_BYTES") + "|" + q.asText("SIGLA_BYTES") + "|" + std::string(obs.begin(), obs.end()));
+        out.push_back(q.asText("NOME_BYTES") + "|" + q.asText("SIGLA_BYTES") + "|" +
+                      std::string(obs.begin(), obs.end()));
     }
     return out;
 }
@@ -111,10 +114,11 @@ void sameBytesThroughBothCharacterSets(const std::string& database) {
     ASSERT_EQ(viaUtf8.size(), 2 * kNames.size() + 1);
     ASSERT_EQ(viaWin.size(), viaUtf8.size());
     for (std::size_t i = 0; i < viaUtf8.size(); ++i) {
-        const auto [a, b] = std::mismatch(viaWin[i].begin(), viaWin[i].end(), viaUtf8[i].begin(), viaUtf8[i].end());
+        const auto [a, b] =
+            std::mismatch(viaWin[i].begin(), viaWin[i].end(), viaUtf8[i].begin(), viaUtf8[i].end());
         EXPECT_TRUE(a == viaWin[i].end() && b == viaUtf8[i].end())
-            << "row " << i << " differs at byte " << (a - viaWin[i].begin()) << " of " << viaWin[i].size() << "/"
-            << viaUtf8[i].size();
+            << "row " << i << " differs at byte " << (a - viaWin[i].begin()) << " of " << viaWin[i].size()
+            << "/" << viaUtf8[i].size();
     }
     EXPECT_EQ(viaUtf8[0].substr(0, viaUtf8[0].find('|')), "Padaria D'\xC1vila");
 
