@@ -1,17 +1,20 @@
 // The floor of `corvana prepare-kit`, and the measurements beside it (bench_prepare_kit.sh runs them):
 //
-//   bench_prepare_kit floor CENTRAL TEMPLATE TARGET PACKAGE REGION SELLER COMPANY
+//   bench_prepare_kit floor CENTRAL TEMPLATE TARGET PACKAGE REGION SELLER COMPANY [blocks]
 //       A plain copy of what the initial update writes into the kit's transfer database: a copy of the
 //       template file at TARGET, opened through the same server as CENTRAL ("localhost:..."), and for
 //       each table the same source query on the central database streamed into a prepared insert of the
 //       same columns, one transaction per table, no value forms, no per-row lookups; then zlib level 9 of
 //       the result into PACKAGE (64 KiB buffers). Prints the seconds of the copy and of the compression.
+//       With "blocks" the same rows go in EXECUTE BLOCKs of db::BatchWriter's size instead. The
+//       environment variable CORVANA_BENCH_CHARSET sets the character set of the transfer connection.
 //   bench_prepare_kit blobs CENTRAL REGION
 //       The cost of the region's person text blobs read through the blob API against the same texts
 //       carried inline in the query (db::inlineText). Prints both times and the number of blobs.
 //   bench_prepare_kit count DATABASE
 //       The rows of the copied tables, one "TABLE=n" per line, to check that both copies wrote the same.
 
+#include "db/batch_writer.h"
 #include "db/db.h"
 
 #include "app/settings.h"
@@ -24,6 +27,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -49,7 +53,8 @@ db::ConnectParams params(const std::string& database) {
 // "server:" of a connection string, or "" for a local file.
 std::string serverPrefix(const std::string& connection) {
     const auto colon = connection.find(':');
-    if (colon == std::string::npos || colon == 0 || connection.find('/') < colon) return "";
+    if (colon == std::string::npos || colon == 0 || connection[0] == '/')
+        return ""; // "host/port:" is a server
     return connection.substr(0, colon + 1);
 }
 
@@ -322,7 +327,10 @@ struct Run {
     std::map<std::string, db::Value> values; // the parameters the source queries may name
 };
 
-// One table: the source streamed into a prepared insert inside one transaction of its own.
+bool inBlocks = false; // the batched floor
+
+// One table: the source streamed into a prepared insert (or into blocks) inside one transaction of its
+// own.
 long copyStep(db::Transaction& central, db::Connection& target, const Step& step, const Run& run) {
     db::Statement source(central, step.sql);
     for (const std::string& name : source.paramNames())
@@ -346,24 +354,38 @@ long copyStep(db::Transaction& central, db::Connection& target, const Step& step
         names += (names.empty() ? "" : ", ") + c;
         marks += (marks.empty() ? ":" : ", :") + c;
     }
-    db::Statement insert(tx, "insert into " + step.table + " (" + names + ") values (" + marks + ")");
+    std::optional<db::Statement> insert;
+    std::optional<db::BatchWriter> blocks;
+    if (inBlocks)
+        blocks.emplace(tx, step.table, columns, db::BatchWriter::Mode::Blocks);
+    else
+        insert.emplace(tx, "insert into " + step.table + " (" + names + ") values (" + marks + ")");
     long rows = 0;
     source.open();
+    std::vector<db::Value> row(columns.size());
     while (source.fetch()) {
-        for (const auto& c : columns) {
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            const std::string& c = columns[i];
             if (auto k = constants.find(c); k != constants.end())
-                insert.set(c, k->second);
+                row[i] = k->second;
             else if (auto t = inlined.find(c); t != inlined.end())
-                insert.set(c, db::inlinedText(source, c, t->second));
+                row[i] = db::inlinedText(source, c, t->second);
             else if (auto f = from.find(c); f != from.end())
-                insert.set(c, source.field(f->second));
+                row[i] = source.field(f->second);
             else
-                insert.set(c, source.field(c));
+                row[i] = source.field(c);
         }
-        insert.run();
+        if (blocks) {
+            blocks->add(row);
+        } else {
+            for (std::size_t i = 0; i < columns.size(); ++i)
+                insert->set(columns[i], row[i]);
+            insert->run();
+        }
         ++rows;
     }
     source.close();
+    if (blocks) blocks->flush();
     tx.commit();
     return rows;
 }
@@ -425,7 +447,10 @@ int floorCopy(const std::string& centralDb, const std::string& templateFile, con
     std::error_code ec;
     fs::remove(targetFile, ec);
     fs::copy_file(templateFile, targetFile);
-    db::Connection target = db::Connection::attach(params(serverPrefix(centralDb) + targetFile));
+    db::ConnectParams targetParams = params(serverPrefix(centralDb) + targetFile);
+    // CORVANA_BENCH_CHARSET=WIN1252: the transfer database written through a WIN1252 connection.
+    if (const char* cs = std::getenv("CORVANA_BENCH_CHARSET")) targetParams.charset = cs;
+    db::Connection target = db::Connection::attach(targetParams);
     long rows = 0;
     const bool verbose = std::getenv("CORVANA_BENCH_VERBOSE") != nullptr;
     for (const Step& s : steps()) {
@@ -514,7 +539,8 @@ int count(const std::string& database) {
 int main(int argc, char** argv) {
     const std::vector<std::string> a(argv + 1, argv + argc);
     try {
-        if (a.size() == 8 && a[0] == "floor")
+        if (a.size() == 9 && a[0] == "floor" && a[8] == "blocks") inBlocks = true;
+        if ((a.size() == 8 || inBlocks) && a[0] == "floor")
             return floorCopy(a[1], a[2], a[3], a[4], std::atoi(a[5].c_str()), std::atoi(a[6].c_str()),
                              std::atoi(a[7].c_str()));
         if (a.size() == 3 && a[0] == "blobs") return blobs(a[1], std::atoi(a[2].c_str()));
@@ -523,9 +549,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "erro: %s\n", e.what());
         return 1;
     }
-    std::fprintf(stderr,
-                 "uso: bench_prepare_kit floor CENTRAL MODELO DESTINO PACOTE REGIAO VENDEDOR EMPRESA\n"
-                 "     bench_prepare_kit blobs CENTRAL REGIAO\n"
-                 "     bench_prepare_kit count BANCO\n");
+    std::fprintf(
+        stderr,
+        "uso: bench_prepare_kit floor CENTRAL MODELO DESTINO PACOTE REGIAO VENDEDOR EMPRESA [blocks]\n"
+        "     bench_prepare_kit blobs CENTRAL REGIAO\n"
+        "     bench_prepare_kit count BANCO\n");
     return 2;
 }

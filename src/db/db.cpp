@@ -1,6 +1,7 @@
 #include "db/db.h"
 
 #include "db/named_params.h"
+#include "db/win1252.h"
 
 #include <firebird/Interface.h>
 #include <ibase.h>
@@ -27,6 +28,7 @@ IUtil* util() {
 }
 
 constexpr unsigned kCharsetUtf8 = 4;
+constexpr unsigned kCharsetWin1252 = 53;
 constexpr unsigned kMaxVarchar = 32765;
 
 // Converts a failed status into db::Error with the engine's own message.
@@ -97,6 +99,18 @@ std::vector<unsigned char> buildDpb(const ConnectParams& p, bool create, const s
     });
 }
 
+// A connection string naming a server ("server:path", "server/port:path", "inet://…") rather than a
+// file the embedded engine opens.
+bool remoteName(const std::string& n) {
+    for (const char* protocol : {"inet://", "inet4://", "inet6://", "wnet://", "xnet://"})
+        if (n.rfind(protocol, 0) == 0) return true;
+    if (n.rfind("\\\\", 0) == 0) return true; // \\server\path
+    const auto colon = n.find(':');
+    if (colon == std::string::npos || n[0] == '/') return false;
+    // "C:\path" is a drive letter, not a server.
+    return !(colon == 1 && std::isalpha(static_cast<unsigned char>(n[0])));
+}
+
 } // namespace
 
 bool Error::isLockConflict() const {
@@ -109,6 +123,7 @@ bool Error::isLockConflict() const {
 struct Connection::Impl {
     IAttachment* att = nullptr;
     std::string name;
+    std::string charset;
     unsigned generation = 0; // changes at every attach, so statements know to prepare again
     std::vector<std::weak_ptr<Transaction::Impl>> transactions;
 
@@ -182,6 +197,7 @@ void Connection::open(const ConnectParams& p) {
         return a;
     });
     impl_->name = p.database;
+    impl_->charset = upper(p.charset);
     ++impl_->generation;
 }
 
@@ -201,6 +217,7 @@ Connection Connection::create(const ConnectParams& p, const std::string& default
         return a;
     });
     c.impl_->name = p.database;
+    c.impl_->charset = upper(p.charset);
     ++c.impl_->generation;
     return c;
 }
@@ -212,6 +229,10 @@ void Connection::close() {
 }
 
 const std::string& Connection::databaseName() const { return impl_->name; }
+
+const std::string& Connection::charset() const { return impl_->charset; }
+
+bool Connection::isRemote() const { return remoteName(impl_->name); }
 
 void Connection::executeImmediate(const std::string& sql) {
     Transaction t(*this);
@@ -254,6 +275,8 @@ Transaction& Transaction::operator=(Transaction&& o) noexcept {
 }
 
 bool Transaction::isActive() const { return impl_ && impl_->tra; }
+
+bool Transaction::isRemote() const { return remoteName(impl_->conn->name); }
 void Transaction::start() { impl_->start(); }
 
 void Transaction::commit() {
@@ -486,8 +509,11 @@ struct Statement::Impl {
         return inBlobs;
     }
 
-    void writeBlob(const Value& v, ISC_QUAD* id) {
+    bool win1252Connection() const { return tx->conn->charset == "WIN1252"; }
+
+    void writeBlob(const Value& v, ISC_QUAD* id, bool text) {
         std::string data = v.asText();
+        if (text && v.kind() == Value::Kind::Text && win1252Connection()) data = utf8ToWin1252(data);
         IAttachment* a = att();
         call([&](ThrowStatusWrapper* st) {
             IBlob* blob = a->createBlob(st, tx->tra, id, 0, nullptr);
@@ -539,10 +565,21 @@ struct Statement::Impl {
                 else if (v.kind() == Value::Kind::Timestamp) {
                     auto ts = v.asTimestamp();
                     s = ts.date.toIso() + " " + ts.time.toHms();
+                } else if (v.kind() == Value::Kind::Text && f.charset == kCharsetWin1252) {
+                    s = utf8ToWin1252(s);
                 }
                 if (s.size() > f.length) truncation();
                 *reinterpret_cast<unsigned short*>(p) = static_cast<unsigned short>(s.size());
                 std::memcpy(p + 2, s.data(), s.size());
+                break;
+            }
+            case SQL_TEXT: {
+                // Only in the layout of long texts, which keeps the statement's own types: blank-padded.
+                std::string s = v.asText();
+                if (v.kind() == Value::Kind::Text && f.charset == kCharsetWin1252) s = utf8ToWin1252(s);
+                if (s.size() > f.length) truncation();
+                std::memcpy(p, s.data(), s.size());
+                std::memset(p + s.size(), ' ', f.length - s.size());
                 break;
             }
             case SQL_TYPE_DATE: *reinterpret_cast<ISC_DATE*>(p) = encDate(v.asDate()); break;
@@ -554,7 +591,7 @@ struct Statement::Impl {
                 q->timestamp_time = encTime(ts.time);
                 break;
             }
-            case SQL_BLOB: writeBlob(v, reinterpret_cast<ISC_QUAD*>(p)); break;
+            case SQL_BLOB: writeBlob(v, reinterpret_cast<ISC_QUAD*>(p), f.subType == 1); break;
             case SQL_BOOLEAN: *reinterpret_cast<FB_BOOLEAN*>(p) = v.asInt() ? FB_TRUE : FB_FALSE; break;
             default: throw Error("Unsupported parameter type " + std::to_string(f.type), -804);
             }
@@ -576,11 +613,12 @@ struct Statement::Impl {
             std::string s(reinterpret_cast<const char*>(p), f.length);
             // CHAR values arrive padded to their byte length; the blanks are not part of the value.
             s.erase(s.find_last_not_of(' ') + 1);
-            return Value(std::move(s));
+            return Value(f.charset == kCharsetWin1252 ? win1252ToUtf8(s) : std::move(s));
         }
         case SQL_VARYING: {
             auto len = *reinterpret_cast<const unsigned short*>(p);
-            return Value(std::string(reinterpret_cast<const char*>(p + 2), len));
+            std::string s(reinterpret_cast<const char*>(p + 2), len);
+            return Value(f.charset == kCharsetWin1252 ? win1252ToUtf8(s) : std::move(s));
         }
         case SQL_SHORT:
         case SQL_LONG:
@@ -617,13 +655,27 @@ struct Statement::Impl {
                 }
                 blob->close(st);
             });
-            if (f.subType == 1) return Value(std::move(data));
+            if (f.subType == 1) return Value(win1252Connection() ? win1252ToUtf8(data) : std::move(data));
             return Value(Bytes(data.begin(), data.end()));
         }
         default: throw Error("Unsupported field type " + std::to_string(f.type), -804);
         }
     }
 };
+
+Statement::Statement(Transaction& t, const std::string& sql, Positional) : impl_(std::make_unique<Impl>()) {
+    impl_->tx = t.impl();
+    impl_->sql = sql;
+    impl_->parsed.sql = sql;
+    impl_->prepare();
+    const std::size_t n = impl_->in.fields.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        impl_->parsed.names.push_back(std::to_string(i + 1));
+        impl_->uniqueNames.push_back(impl_->parsed.names.back());
+        impl_->slotOf.push_back(static_cast<int>(i));
+    }
+    impl_->params.resize(n);
+}
 
 Statement::Statement(Transaction& t, const std::string& sql) : impl_(std::make_unique<Impl>()) {
     impl_->tx = t.impl();
@@ -664,6 +716,14 @@ Statement& Statement::set(const std::string& name, const Value& v) {
 
 void Statement::clearParams() {
     for (auto& p : impl_->params) p = Value();
+}
+
+std::size_t Statement::paramCount() const { return impl_->params.size(); }
+
+Statement& Statement::setAt(std::size_t i, const Value& v) {
+    if (i >= impl_->params.size()) throw Error("Parameter " + std::to_string(i + 1) + " not found", -804);
+    impl_->params[i] = v;
+    return *this;
 }
 
 long Statement::execute() {

@@ -54,6 +54,10 @@ public:
     bool isOpen() const;
     void close(); // detaches; a transaction still open on it is rolled back first
     const std::string& databaseName() const;
+    // Whether the database is reached through a server ("server:path"), where every execute is a
+    // network round trip, rather than opened by the embedded engine (a bare path).
+    bool isRemote() const;
+    const std::string& charset() const; // the connection character set it was opened with
 
     // Runs one statement without parameters in its own transaction (DDL, SET GENERATOR, …).
     void executeImmediate(const std::string& sql);
@@ -83,6 +87,7 @@ public:
     Transaction& operator=(const Transaction&) = delete;
 
     bool isActive() const;
+    bool isRemote() const; // whether its connection goes through a server (Connection::isRemote)
     void start(); // (re)starts after commit or rollback
     void commit();
     void commitRetaining();
@@ -99,7 +104,12 @@ private:
 // A prepared statement with named parameters (":NAME", case-insensitive; a name may repeat).
 class Statement {
 public:
+    // Marks SQL whose parameters are '?' markers bound by position with `setAt`: texts that carry
+    // ":NAME" of their own, as the body of an EXECUTE BLOCK does.
+    struct Positional {};
+
     Statement(Transaction& t, const std::string& sql);
+    Statement(Transaction& t, const std::string& sql, Positional);
     ~Statement();
     Statement(Statement&&) noexcept;
     Statement& operator=(Statement&&) noexcept;
@@ -112,6 +122,8 @@ public:
 
     Statement& set(const std::string& name, const Value& v); // throws Error for an unknown name
     void clearParams();                                     // all null
+    std::size_t paramCount() const;                         // distinct parameters
+    Statement& setAt(std::size_t i, const Value& v);        // the i-th distinct parameter (from 0)
 
     // Executes a statement that returns no cursor. Returns the number of rows affected (insert,
     // update, delete) or 0. For EXECUTE PROCEDURE the output row is readable afterwards.

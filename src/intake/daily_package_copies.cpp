@@ -1,6 +1,6 @@
 #include "intake/daily_package_copies.h"
 
-#include "db/inserter.h"
+#include "db/batch_writer.h"
 #include "kitprep/value_forms.h"
 
 #include <functional>
@@ -25,22 +25,24 @@ struct Coluna {
     std::string origem = {};
 };
 
-// Streams the rows of `source` into a prepared insert of the columns, each in its form.
+// Streams the rows of `source` into inserts of the columns, each in its form, many rows a round trip;
+// all are written when it returns.
 int copyRows(db::Statement& source, db::Transaction& transfer, const std::string& table,
              const std::vector<Coluna>& colunas) {
     std::vector<std::string> nomes;
     for (const Coluna& c : colunas)
         nomes.push_back(c.nome);
-    db::Statement insert(transfer, db::insertSql(table, nomes));
+    db::BatchWriter insert(transfer, table, nomes);
     int rows = 0;
     source.open();
     while (source.fetch()) {
         for (const Coluna& c : colunas)
             insert.set(c.nome, c.forma(source.field(c.origem.empty() ? c.nome : c.origem)));
-        insert.run();
+        insert.add();
         ++rows;
     }
     source.close();
+    insert.flush();
     return rows;
 }
 
@@ -57,7 +59,7 @@ int copyDailyMail(db::Transaction& central, db::Transaction& transfer, int idUsu
     std::vector<std::string> nomes{"ID_COMUNICACAO",  "DT_COMUNICACAO", "HO_COMUNICACAO", "ID_REMETENTE",
                                    "ID_DESTINATARIO", "DS_ASSUNTO",     "DS_COMUNICACAO", "DT_RECEB",
                                    "HO_RECEB",        "DH_TRANSMISSAO", "ID_CENTRAL",     "ID_ATUALIZA_KIT"};
-    db::Statement insert(transfer, db::insertSql("sis_comunicacao", nomes));
+    db::BatchWriter insert(transfer, "sis_comunicacao", nomes);
     int rows = 0;
     source.open();
     while (source.fetch()) {
@@ -70,10 +72,11 @@ int copyDailyMail(db::Transaction& central, db::Transaction& transfer, int idUsu
                    kitprep::asText(db::inlinedText(source, "DS_COMUNICACAO", "DS_COMUNICACAO_TEXTO")));
         insert.set("ID_CENTRAL", source.field("ID_COMUNICACAO"));
         insert.set("ID_ATUALIZA_KIT", idAtualizaKit);
-        insert.run();
+        insert.add();
         ++rows;
     }
     source.close();
+    insert.flush();
     return rows;
 }
 

@@ -1,5 +1,7 @@
 #include "kitprep/person_copy.h"
 
+#include "db/batch_writer.h"
+
 #include "kitprep/value_forms.h"
 
 #include <optional>
@@ -27,27 +29,45 @@ const char* const kPessoaTextBlob[][2] = {{"TX_RESTRICAO", "TX_RESTRICAO_TEXTO"}
                                           {"TX_OBS_PESSOA", "TX_OBS_PESSOA_TEXTO"}};
 const char* const kPessoaNumber[] = {"PO_ALIQUOTA_IR", "PO_ALIQUOTA_CSLL", "PO_ALIQUOTA_SIMPLES"};
 
-const char* const kInsertPessoa =
-    " insert into CAD_PESSOA (ID_PESSOA, NM_PESSOA, NM_PESQUISA, NO_CNPJ_CPF, NO_IE_RG,"
-    " CT_CLIENTE, NM_WEB_SITE, CT_TRIBUTACAO_IPI, CT_TRIBUTACAO_ICMS,CT_CATEGORIA, ID_REGIAO_VENDA,"
-    " CD_PESSOA, DS_PLACA_VEICULO, DS_UF_PLACA, ID_NAT_OPERACAO,ID_TRANSPORTADORA, ID_TP_FRETE,"
-    " ID_VENDEDOR, ID_PLANO_PAGTO, ID_TP_COBRANCA,ID_MOTIVO_FINANC,TP_PESSOA, TX_OBS_PESSOA, TX_RESTRICAO,"
-    " ID_ST_CREDITO,PO_ALIQUOTA_IR, PO_ALIQUOTA_CSLL, ID_TABELA_PRECO, ID_TP_PAGTO, "
-    "ID_CONTA,NO_INSC_MUNICIPAL,"
-    " CD_PRODUTOR, CT_CONTRIBUINTE_ICMS, "
-    "DS_INSCRICAO_MUNICIPAL,PO_ALIQUOTA_SIMPLES,ID_REGIAO_VENDA2,ID_EMPRESA,"
-    " cd_op_preco_produto)"
-    " values"
-    " (:ID_PESSOA, :NM_PESSOA, :NM_PESQUISA, :NO_CNPJ_CPF, :NO_IE_RG,"
-    " :CT_CLIENTE, :NM_WEB_SITE, :CT_TRIBUTACAO_IPI, :CT_TRIBUTACAO_ICMS,:CT_CATEGORIA, :ID_REGIAO_VENDA,"
-    " :CD_PESSOA, :DS_PLACA_VEICULO, :DS_UF_PLACA, :ID_NAT_OPERACAO,:ID_TRANSPORTADORA, :ID_TP_FRETE,"
-    " :ID_VENDEDOR, :ID_PLANO_PAGTO, :ID_TP_COBRANCA,:ID_MOTIVO_FINANC,:TP_PESSOA, :TX_OBS_PESSOA, "
-    ":TX_RESTRICAO,"
-    " :ID_ST_CREDITO,:PO_ALIQUOTA_IR, :PO_ALIQUOTA_CSLL, :ID_TABELA_PRECO, :ID_TP_PAGTO, "
-    ":ID_CONTA,:NO_INSC_MUNICIPAL,"
-    " :CD_PRODUTOR, :CT_CONTRIBUINTE_ICMS, "
-    ":DS_INSCRICAO_MUNICIPAL,:PO_ALIQUOTA_SIMPLES,:ID_REGIAO_VENDA2,:ID_EMPRESA,"
-    " :cd_op_preco_produto)";
+// The columns the kit's person rows are written with.
+const std::vector<std::string> kPessoaColumns{"ID_PESSOA",
+                                              "NM_PESSOA",
+                                              "NM_PESQUISA",
+                                              "NO_CNPJ_CPF",
+                                              "NO_IE_RG",
+                                              "CT_CLIENTE",
+                                              "NM_WEB_SITE",
+                                              "CT_TRIBUTACAO_IPI",
+                                              "CT_TRIBUTACAO_ICMS",
+                                              "CT_CATEGORIA",
+                                              "ID_REGIAO_VENDA",
+                                              "CD_PESSOA",
+                                              "DS_PLACA_VEICULO",
+                                              "DS_UF_PLACA",
+                                              "ID_NAT_OPERACAO",
+                                              "ID_TRANSPORTADORA",
+                                              "ID_TP_FRETE",
+                                              "ID_VENDEDOR",
+                                              "ID_PLANO_PAGTO",
+                                              "ID_TP_COBRANCA",
+                                              "ID_MOTIVO_FINANC",
+                                              "TP_PESSOA",
+                                              "TX_OBS_PESSOA",
+                                              "TX_RESTRICAO",
+                                              "ID_ST_CREDITO",
+                                              "PO_ALIQUOTA_IR",
+                                              "PO_ALIQUOTA_CSLL",
+                                              "ID_TABELA_PRECO",
+                                              "ID_TP_PAGTO",
+                                              "ID_CONTA",
+                                              "NO_INSC_MUNICIPAL",
+                                              "CD_PRODUTOR",
+                                              "CT_CONTRIBUINTE_ICMS",
+                                              "DS_INSCRICAO_MUNICIPAL",
+                                              "PO_ALIQUOTA_SIMPLES",
+                                              "ID_REGIAO_VENDA2",
+                                              "ID_EMPRESA",
+                                              "CD_OP_PRECO_PRODUTO"};
 
 const char* const kContatoInteger[] = {"ID_CONTATO_PESSOA", "ID_PESSOA"};
 const char* const kContatoText[] = {
@@ -58,7 +78,7 @@ const char* const kEnderecoText[] = {"NO_CEP",    "NM_LOGRADOURO", "DS_NUMERO", 
                                      "NM_BAIRRO", "ST_FATURA",     "ST_ENTREGA", "ST_COBRANCA"};
 
 template <std::size_t N>
-void setAll(db::Statement& target, const db::Statement& source, const char* const (&columns)[N],
+void setAll(db::BatchWriter& target, const db::Statement& source, const char* const (&columns)[N],
             db::Value (*form)(const db::Value&)) {
     for (const char* c : columns)
         target.set(c, form(source.field(c)));
@@ -87,8 +107,8 @@ public:
         q.close();
     }
 
-    // Writes the person's rows through the insert and forgets them.
-    void insert(int idPessoa, db::Statement& insert) {
+    // Queues the person's rows on the writer and forgets them.
+    void insert(int idPessoa, db::BatchWriter& insert) {
         const auto it = rows_.find(idPessoa);
         if (it == rows_.end()) return;
         for (const auto& row : it->second) {
@@ -97,13 +117,13 @@ public:
                 insert.set(c, row[i++]);
             for (const char* c : texts_)
                 insert.set(c, row[i++]);
-            insert.run();
+            insert.add();
         }
         rows_.erase(it);
     }
 
 private:
-    std::span<const char* const> integers_, texts_;
+    std::span<const char*const> integers_, texts_;
     std::unordered_map<int, std::vector<std::vector<db::Value>>> rows_;
 };
 
@@ -126,9 +146,12 @@ struct PersonCopier::Impl {
     db::Transaction& transfer;
     Parametros par;
     PriceTableCopier prices;
-    db::Statement insertPessoa;
-    db::Statement contatos, insertContato;
-    db::Statement enderecos, insertEndereco;
+    // The rows are queued and sent many at a time; `flush` sends them before each public call returns.
+    db::BatchWriter insertPessoa;
+    db::Statement contatos;
+    db::BatchWriter insertContato;
+    db::Statement enderecos;
+    db::BatchWriter insertEndereco;
     std::optional<db::Statement> pessoaNoTransfer; // prepared on first use
     // While mode "S" runs: the contacts and addresses of all its persons, read beforehand with one
     // query each instead of two queries per person, which through a server cost round trips each.
@@ -136,24 +159,27 @@ struct PersonCopier::Impl {
     std::optional<RowsByPerson> enderecosLidos;
 
     Impl(db::Transaction& c, db::Transaction& t, const Parametros& p)
-        : central(c), transfer(t), par(p), prices(c, t), insertPessoa(t, kInsertPessoa),
+        : central(c), transfer(t), par(p), prices(c, t), insertPessoa(t, "CAD_PESSOA", kPessoaColumns),
           contatos(c, " select ID_CONTATO_PESSOA,ID_PESSOA,NO_FONE,NM_CONTATO,ST_FONE_PRINCIPAL"
                       "   ,ST_CONTATO_COBRANCA,ST_CONTATO_COMERCIAL,ST_FAX_PRINCIPAL,NM_E_MAIL"
                       "       from CAD_CONTATO_PESSOA where id_pessoa = :id"),
-          insertContato(
-              t,
-              " insert into CAD_CONTATO_PESSOA (ID_CONTATO_PESSOA,ID_PESSOA,NO_FONE,NM_CONTATO,"
-              "ST_FONE_PRINCIPAL,ST_CONTATO_COBRANCA,ST_CONTATO_COMERCIAL,ST_FAX_PRINCIPAL,NM_E_MAIL)"
-              " values (:ID_CONTATO_PESSOA,:ID_PESSOA,:NO_FONE,:NM_CONTATO,"
-              ":ST_FONE_PRINCIPAL,:ST_CONTATO_COBRANCA,:ST_CONTATO_COMERCIAL,:ST_FAX_PRINCIPAL,:NM_E_MAIL)"),
+          insertContato(t, "CAD_CONTATO_PESSOA",
+                        {"ID_CONTATO_PESSOA", "ID_PESSOA", "NO_FONE", "NM_CONTATO", "ST_FONE_PRINCIPAL",
+                         "ST_CONTATO_COBRANCA", "ST_CONTATO_COMERCIAL", "ST_FAX_PRINCIPAL", "NM_E_MAIL"}),
           enderecos(c, " select ID_END_PESSOA,ID_PESSOA,ID_CIDADE,NO_CEP,NM_LOGRADOURO,DS_NUMERO"
                        "   ,DS_COMPLEMENTO,NM_BAIRRO,ST_FATURA,ST_ENTREGA,ST_COBRANCA"
                        "       from CAD_END_PESSOA where id_pessoa = :id"),
-          insertEndereco(
-              t, " insert into CAD_END_PESSOA (ID_END_PESSOA,ID_PESSOA,ID_CIDADE,NO_CEP,NM_LOGRADOURO,"
-                 "DS_NUMERO,DS_COMPLEMENTO,NM_BAIRRO,ST_FATURA,ST_ENTREGA,ST_COBRANCA)"
-                 " values (:ID_END_PESSOA,:ID_PESSOA,:ID_CIDADE,:NO_CEP,:NM_LOGRADOURO,"
-                 ":DS_NUMERO,:DS_COMPLEMENTO,:NM_BAIRRO,:ST_FATURA,:ST_ENTREGA,:ST_COBRANCA)") {}
+          insertEndereco(t, "CAD_END_PESSOA",
+                         {"ID_END_PESSOA", "ID_PESSOA", "ID_CIDADE", "NO_CEP", "NM_LOGRADOURO", "DS_NUMERO",
+                          "DS_COMPLEMENTO", "NM_BAIRRO", "ST_FATURA", "ST_ENTREGA", "ST_COBRANCA"}) {}
+
+    // Sends every queued row of the persons, their price tables, contacts and addresses.
+    void flush() {
+        insertPessoa.flush();
+        prices.flush();
+        insertContato.flush();
+        insertEndereco.flush();
+    }
 
     void insertPerson(const db::Statement& src, const SelecaoPessoas& sel, bool regras,
                       const std::string& ctCliente) {
@@ -181,7 +207,7 @@ struct PersonCopier::Impl {
             }
         }
         insertPessoa.set("CT_CLIENTE", ctCliente);
-        insertPessoa.run();
+        insertPessoa.add();
 
         const db::Value tabela = src.field("ID_TABELA_PRECO");
         prices.copy(tabela.isNull() ? std::nullopt : std::optional<int>(static_cast<int>(tabela.asInt())));
@@ -227,6 +253,7 @@ struct PersonCopier::Impl {
         q->open();
         while (q->fetch())
             insertPerson(*q, sel, clientes, clientes ? "S" : "N");
+        flush();
     }
 
     void readContactsAndAddresses(int idRegiao) {
@@ -253,6 +280,7 @@ struct PersonCopier::Impl {
         enderecosLidos->load(e);
     }
 
+    // Queue a person's contacts or addresses.
     void copyContacts(int idPessoa) {
         if (contatosLidos) return contatosLidos->insert(idPessoa, insertContato);
         contatos.set("id", idPessoa);
@@ -260,7 +288,7 @@ struct PersonCopier::Impl {
         while (contatos.fetch()) {
             setAll(insertContato, contatos, kContatoInteger, asInteger);
             setAll(insertContato, contatos, kContatoText, asText);
-            insertContato.run();
+            insertContato.add();
         }
         contatos.close();
     }
@@ -272,12 +300,14 @@ struct PersonCopier::Impl {
         while (enderecos.fetch()) {
             setAll(insertEndereco, enderecos, kEnderecoInteger, asInteger);
             setAll(insertEndereco, enderecos, kEnderecoText, asText);
-            insertEndereco.run();
+            insertEndereco.add();
         }
         enderecos.close();
     }
 
     bool copyHolder(int idPessoa) {
+        // The question goes to the transfer database: what is queued must be there first.
+        flush();
         if (!pessoaNoTransfer)
             pessoaNoTransfer.emplace(transfer,
                                      "select cp.id_pessoa from CAD_PESSOA cp where id_pessoa = :id");
@@ -305,9 +335,11 @@ bool PersonCopier::copyHolder(int idPessoa) {
 }
 void PersonCopier::copyContacts(int idPessoa) {
     impl_->copyContacts(idPessoa);
+    impl_->flush();
 }
 void PersonCopier::copyAddresses(int idPessoa) {
     impl_->copyAddresses(idPessoa);
+    impl_->flush();
 }
 
 void PcCopiaPessoas(db::Transaction& central, db::Transaction& transfer, const Parametros& par,
@@ -373,6 +405,52 @@ const char* const kFinanceiroAmount[] = {"VL_DOCUMENTO",
                                          "VL_VARIACAO_CAMBIAL",
                                          "VL_ISS_RETIDO"};
 
+// The columns of the kit's financial rows.
+const std::vector<std::string> kFinanceiroColumns{"ID_FINANCEIRO",
+                                                  "DT_EMISSAO",
+                                                  "NO_DOCUMENTO",
+                                                  "ID_PESSOA",
+                                                  "ID_TP_MOV_FINANC",
+                                                  "DT_VENCTO",
+                                                  "VL_DOCUMENTO",
+                                                  "ID_MOTIVO_FINANC",
+                                                  "DS_HISTORICO",
+                                                  "DT_BAIXA",
+                                                  "VL_BAIXA",
+                                                  "ID_TP_COBRANCA",
+                                                  "NO_DOC_COBRANCA",
+                                                  "ID_EMPRESA",
+                                                  "ID_TP_PAGTO",
+                                                  "ID_NF_COMERCIO",
+                                                  "VL_IRRF",
+                                                  "VL_DESCONTO",
+                                                  "VL_MULTA",
+                                                  "VL_JUROS",
+                                                  "ID_CONTA",
+                                                  "VL_OUTROS",
+                                                  "VL_ABATIMENTO",
+                                                  "VL_OUTRAS_REDUCOES",
+                                                  "VL_MONETARIA",
+                                                  "VL_OUTROS_ACRESCIMOS",
+                                                  "ID_EDI_INSTRUCOES_COBRANCA_1",
+                                                  "ID_EDI_INSTRUCOES_COBRANCA_2",
+                                                  "NO_EDI_DIAS_INSTRUCAO_1",
+                                                  "NO_EDI_DIAS_INSTRUCAO_2",
+                                                  "DS_EDI_INSTRUCOES_COBRANCA",
+                                                  "CD_AGENCIA_CEDENTE",
+                                                  "CD_BARRAS",
+                                                  "DS_LINHA_DIGITAVEL",
+                                                  "CD_EDI_ESPECIE_TITULO",
+                                                  "CD_EDI_IDENTIFICACAO",
+                                                  "ID_SITUACAO_COBRANCA",
+                                                  "VL_PIS_RETIDO",
+                                                  "VL_COFINS_RETIDO",
+                                                  "VL_CS_RETIDO",
+                                                  "ID_ATUALIZA_KIT",
+                                                  "ID_FINANCEIRO_CENTRAL",
+                                                  "VL_VARIACAO_CAMBIAL",
+                                                  "VL_ISS_RETIDO"};
+
 // The forms of the literal insert the kits have always received: keys and dates as they are (empty
 // ones null), texts with empty as '', amounts with two decimals and empty as 0.00.
 db::Value asIs(const db::Value& v) {
@@ -397,33 +475,7 @@ int PcCopiaFinanceiroPendente(db::Transaction& central, int idRegiao, db::Transa
                      " and c.id_st_credito = 3"
                      " and ((c.id_regiao_venda = :idRegiao) or (c.id_regiao_venda2=:idRegiao))");
     q.set("idRegiao", idRegiao);
-    db::Statement ins(
-        transfer,
-        " insert into MOV_FINANCEIRO(  ID_FINANCEIRO, DT_EMISSAO, NO_DOCUMENTO, ID_PESSOA, "
-        "ID_TP_MOV_FINANC,DT_VENCTO,"
-        " VL_DOCUMENTO, ID_MOTIVO_FINANC, DS_HISTORICO, DT_BAIXA, VL_BAIXA, ID_TP_COBRANCA, NO_DOC_COBRANCA, "
-        "ID_EMPRESA,"
-        " ID_TP_PAGTO, ID_NF_COMERCIO,  VL_IRRF, VL_DESCONTO, VL_MULTA, VL_JUROS, ID_CONTA, VL_OUTROS, "
-        "VL_ABATIMENTO,"
-        " VL_OUTRAS_REDUCOES, VL_MONETARIA, VL_OUTROS_ACRESCIMOS, ID_EDI_INSTRUCOES_COBRANCA_1,"
-        "ID_EDI_INSTRUCOES_COBRANCA_2, NO_EDI_DIAS_INSTRUCAO_1, "
-        "NO_EDI_DIAS_INSTRUCAO_2,DS_EDI_INSTRUCOES_COBRANCA,"
-        " CD_AGENCIA_CEDENTE, CD_BARRAS, DS_LINHA_DIGITAVEL, CD_EDI_ESPECIE_TITULO, CD_EDI_IDENTIFICACAO,"
-        " ID_SITUACAO_COBRANCA, VL_PIS_RETIDO, VL_COFINS_RETIDO, VL_CS_RETIDO, ID_ATUALIZA_KIT, "
-        "ID_FINANCEIRO_CENTRAL,"
-        " VL_VARIACAO_CAMBIAL, vl_iss_retido)"
-        " values(:ID_FINANCEIRO, :DT_EMISSAO, :NO_DOCUMENTO, :ID_PESSOA, :ID_TP_MOV_FINANC,:DT_VENCTO,"
-        " :VL_DOCUMENTO, :ID_MOTIVO_FINANC, :DS_HISTORICO, :DT_BAIXA, :VL_BAIXA, :ID_TP_COBRANCA, "
-        ":NO_DOC_COBRANCA,"
-        " :ID_EMPRESA, :ID_TP_PAGTO, :ID_NF_COMERCIO,  :VL_IRRF, :VL_DESCONTO, :VL_MULTA, :VL_JUROS, "
-        ":ID_CONTA,"
-        " :VL_OUTROS, :VL_ABATIMENTO, :VL_OUTRAS_REDUCOES, :VL_MONETARIA, :VL_OUTROS_ACRESCIMOS,"
-        " :ID_EDI_INSTRUCOES_COBRANCA_1, :ID_EDI_INSTRUCOES_COBRANCA_2, :NO_EDI_DIAS_INSTRUCAO_1,"
-        " :NO_EDI_DIAS_INSTRUCAO_2, :DS_EDI_INSTRUCOES_COBRANCA, :CD_AGENCIA_CEDENTE, :CD_BARRAS, "
-        ":DS_LINHA_DIGITAVEL,"
-        " :CD_EDI_ESPECIE_TITULO, :CD_EDI_IDENTIFICACAO, :ID_SITUACAO_COBRANCA, :VL_PIS_RETIDO, "
-        ":VL_COFINS_RETIDO,"
-        " :VL_CS_RETIDO, :ID_ATUALIZA_KIT, :ID_FINANCEIRO_CENTRAL, :VL_VARIACAO_CAMBIAL, :vl_iss_retido)");
+    db::BatchWriter ins(transfer, "MOV_FINANCEIRO", kFinanceiroColumns);
     int rows = 0;
     q.open();
     while (q.fetch()) {
@@ -434,9 +486,10 @@ int PcCopiaFinanceiroPendente(db::Transaction& central, int idRegiao, db::Transa
         setAll(ins, q, kFinanceiroDate, asIs);
         setAll(ins, q, kFinanceiroAmount, asAmount);
         ins.set("ID_FINANCEIRO_CENTRAL", q.field("ID_FINANCEIRO"));
-        ins.run();
+        ins.add();
         ++rows;
     }
+    ins.flush();
     if (rows > 0) transfer.commitRetaining();
     return rows;
 }

@@ -11,9 +11,8 @@ PriceTableCopier::PriceTableCopier(db::Transaction& central, db::Transaction& tr
                        " where id_tabela_preco = :id"
                        " and prod.st_venda='S'"
                        " and tab.st_ativo='S'"),
-      insert_(transfer,
-              "insert into TAB_PRECO_TABELA (ID_PRECO_TABELA, ID_TABELA_PRECO, ID_PRODUTO, VL_PRECO)"
-              " values (:ID_PRECO_TABELA, :ID_TABELA_PRECO, :ID_PRODUTO, :VL_PRECO)") {}
+      insert_(transfer, "TAB_PRECO_TABELA",
+              {"ID_PRECO_TABELA", "ID_TABELA_PRECO", "ID_PRODUTO", "VL_PRECO"}) {}
 
 PriceTableCopier::~PriceTableCopier() = default;
 
@@ -35,7 +34,7 @@ int PriceTableCopier::copy(std::optional<int> idTabelaPreco) {
     while (source_.fetch()) {
         for (const char* c : {"ID_PRECO_TABELA", "ID_TABELA_PRECO", "ID_PRODUTO", "VL_PRECO"})
             insert_.set(c, source_.field(c));
-        insert_.run();
+        insert_.add();
         ++rows;
     }
     source_.close();
@@ -43,11 +42,17 @@ int PriceTableCopier::copy(std::optional<int> idTabelaPreco) {
     return rows;
 }
 
+void PriceTableCopier::flush() {
+    insert_.flush();
+}
+
 void PcInsertTabeladePrecoBancoVendedor(db::Transaction& central, std::optional<int> idTabelaPreco,
                                         db::Transaction& transfer) {
     if (!idTabelaPreco) return;
     PriceTableCopier copier(central, transfer);
-    if (copier.copy(idTabelaPreco) > 0) transfer.commitRetaining();
+    const int rows = copier.copy(idTabelaPreco);
+    copier.flush();
+    if (rows > 0) transfer.commitRetaining();
 }
 
 } // namespace kitprep

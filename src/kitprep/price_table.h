@@ -1,6 +1,7 @@
 #pragma once
 // The price-table copy into a transfer database.
 
+#include "db/batch_writer.h"
 #include "db/db.h"
 
 #include <memory>
@@ -10,7 +11,8 @@
 namespace kitprep {
 
 // Copies price tables with its statements prepared once; for copies that touch many tables (one per
-// person). Does not commit: the caller commits when its step ends.
+// person). The rows are queued and reach the database at `flush`; it does not commit: the caller
+// flushes and commits when its step ends.
 class PriceTableCopier {
 public:
     PriceTableCopier(db::Transaction& central, db::Transaction& transfer);
@@ -19,10 +21,14 @@ public:
     // Copies the table's active rows of products on sale unless the transfer database already holds
     // rows of it. A null key does nothing. Returns the number of rows inserted.
     int copy(std::optional<int> idTabelaPreco);
+    void flush();
 
 private:
-    db::Statement existing_, source_, insert_;
-    std::set<int> present_; // tables known to be in the transfer database already
+    db::Statement existing_, source_;
+    db::BatchWriter insert_;
+    // Tables in the transfer database already or queued by this copier: the rows queued are not asked
+    // for in the transfer database, as they are not there before `flush`.
+    std::set<int> present_;
 };
 
 // `PcInsertTabeladePrecoBancoVendedor`: copies one price table as above and, when it inserted rows,

@@ -1,5 +1,7 @@
 #include "kitprep/reference_copy.h"
 
+#include "db/batch_writer.h"
+
 #include "kitprep/person_copy.h"
 #include "kitprep/value_forms.h"
 
@@ -15,15 +17,6 @@ void finishStep(db::Transaction& transfer, int rows, const char* text, app::Inte
     ui.busy(false);
     ui.progressText(text);
     ui.pause(pauseMs);
-}
-
-std::string insertSql(const std::string& table, const std::vector<std::string>& columns) {
-    std::string names, params;
-    for (const auto& c : columns) {
-        names += (names.empty() ? "" : ", ") + c;
-        params += (params.empty() ? ":" : ", :") + c;
-    }
-    return " insert into " + table + "\n (" + names + ")\n VALUES\n (" + params + ")";
 }
 
 using Form = std::function<db::Value(const db::Value&)>;
@@ -199,11 +192,12 @@ const TableSpec& spec(Tabela t) {
     return specs[static_cast<std::size_t>(t)];
 }
 
-// Copies the rows of `source` into `insert`, column by column, in the given forms; `perRow` may adjust
-// each row before it is written and act after it.
-int copyRows(db::Statement& source, db::Statement& insert, const std::vector<std::string>& columns,
+// Copies the rows of `source` into `insert`, column by column, in the given forms; `beforeInsert` may
+// adjust each row before it is queued and `afterInsert` act after it. Every row is written when it
+// returns.
+int copyRows(db::Statement& source, db::BatchWriter& insert, const std::vector<std::string>& columns,
              const std::vector<std::pair<std::string, Form>>& forms,
-             const std::function<void(const db::Statement&, db::Statement&)>& beforeInsert = {},
+             const std::function<void(const db::Statement&, db::BatchWriter&)>& beforeInsert = {},
              const std::function<void(const db::Statement&)>& afterInsert = {}) {
     int rows = 0;
     source.open();
@@ -213,11 +207,12 @@ int copyRows(db::Statement& source, db::Statement& insert, const std::vector<std
         for (const auto& [c, form] : forms)
             insert.set(c, form(source.field(c)));
         if (beforeInsert) beforeInsert(source, insert);
-        insert.run();
+        insert.add();
         if (afterInsert) afterInsert(source);
         ++rows;
     }
     source.close();
+    insert.flush();
     return rows;
 }
 
@@ -230,7 +225,7 @@ const char* progressText(Tabela t) {
 int copyTable(db::Transaction& central, db::Transaction& transfer, Tabela t, const Parametros& par,
               app::Interaction& ui, int pauseMs) {
     const TableSpec& s = spec(t);
-    db::Statement insert(transfer, insertSql(s.table, s.columns));
+    db::BatchWriter insert(transfer, s.table, s.columns);
     db::Statement source(central, s.query);
     int rows = 0;
     if (t == Tabela::MotivoFinanc) {
@@ -244,7 +239,7 @@ int copyTable(db::Transaction& central, db::Transaction& transfer, Tabela t, con
         PersonCopier holders(central, transfer, par);
         rows = copyRows(
             source, insert, s.columns, s.forms,
-            [](const db::Statement& src, db::Statement& ins) {
+            [](const db::Statement& src, db::BatchWriter& ins) {
                 if (src.asInt("ID_MODELO_COB_BANCO") == 13) ins.set("NO_NOSSONUMERO_FIXO", "0002");
             },
             [&](const db::Statement& src) {
@@ -263,10 +258,7 @@ int copyCities(db::Transaction& central, db::Transaction& transfer, app::Interac
     db::Statement source(central, "select * from TAB_CIDADE c"
                                   " where exists (SELECT CEP.id_cidade FROM CAD_END_PESSOA CEP"
                                   " WHERE CEP.id_cidade  = c.id_cidade)");
-    db::Statement insert(transfer, "insert into TAB_CIDADE"
-                                   "  (ID_CIDADE, NM_CIDADE, SG_ESTADO, CD_MUNICIPIO)"
-                                   " values"
-                                   "  (:ID_CIDADE, :NM_CIDADE, :SG_ESTADO, :CD_MUNICIPIO)");
+    db::BatchWriter insert(transfer, "TAB_CIDADE", {"ID_CIDADE", "NM_CIDADE", "SG_ESTADO", "CD_MUNICIPIO"});
     const int rows = copyRows(source, insert, {"ID_CIDADE", "NM_CIDADE", "SG_ESTADO", "CD_MUNICIPIO"}, {});
     finishStep(transfer, rows, "Cidades OK", ui, pauseMs);
     return rows;
@@ -300,7 +292,7 @@ int copyNatures(db::Transaction& central, db::Transaction& transfer, app::Intera
     db::Statement source(central, "select * from TAB_NAT_OPERACAO n"
                                   " where exists (SELECT CP.id_nat_operacao FROM CAD_PESSOA CP"
                                   " WHERE CP.id_nat_operacao = n.id_nat_operacao)");
-    db::Statement insert(transfer, insertSql("TAB_NAT_OPERACAO", columns));
+    db::BatchWriter insert(transfer, "TAB_NAT_OPERACAO", columns);
     const int rows = copyRows(source, insert, columns, {});
     finishStep(transfer, rows, "Natureza de Operação OK", ui, pauseMs);
     return rows;
@@ -313,7 +305,7 @@ int copyIcmsRules(db::Transaction& central, db::Transaction& transfer, app::Inte
                                            "DT_VALIDADE",        "PO_VAL_AGREGADO",    "PO_ALIQ_ICMS_ST",
                                            "PO_REDUCAO_ICMS_ST", "PO_REDUCAO_BC_ICMS", "CD_CSOSN"};
     db::Statement source(central, "select * from TAB_REGRA_ICMS");
-    db::Statement insert(transfer, insertSql("TAB_REGRA_ICMS", columns));
+    db::BatchWriter insert(transfer, "TAB_REGRA_ICMS", columns);
     const int rows = copyRows(source, insert, columns, {{"DT_VALIDADE", asDate}});
     finishStep(transfer, rows, "Regras ICMS OK", ui, pauseMs);
     return rows;
@@ -373,9 +365,9 @@ int copyProducts(db::Transaction& central, db::Transaction& transfer, app::Inter
                          " where"
                          "  tp.iD_TIPO_ITEM_EFD = 2) p"
                          " left join tab_ncm_nbs n on n.cd_ncm_nbs = coalesce(p.DS_CODIGO_IPI, '')");
-    db::Statement insert(transfer, insertSql("CAD_PRODUTO", columns));
+    db::BatchWriter insert(transfer, "CAD_PRODUTO", columns);
     const int rows =
-        copyRows(source, insert, columns, forms, [](const db::Statement& src, db::Statement& ins) {
+        copyRows(source, insert, columns, forms, [](const db::Statement& src, db::BatchWriter& ins) {
             db::Decimal aliquota{0, 2};
             if (!src.isNull("NCM_ENCONTRADO")) {
                 const db::Value origem(static_cast<long long>(src.asInt("ID_ORIGEM_MERC")));
@@ -395,7 +387,7 @@ int copyGroupRules(db::Transaction& central, db::Transaction& transfer, app::Int
                                            "CT_CONSUMIDOR_REVENDEDOR", "NO_PRIORIDADE", "CD_SG_ESTADO",
                                            "CD_NAT_OPERACAO"};
     db::Statement source(central, "select * from TAB_REGRA_GRUPO");
-    db::Statement insert(transfer, insertSql("TAB_REGRA_GRUPO", columns));
+    db::BatchWriter insert(transfer, "TAB_REGRA_GRUPO", columns);
     const int rows = copyRows(source, insert, columns, {});
     if (rows > 0) transfer.commitRetaining();
     db::Statement cleanup(transfer, " update  tab_regra_grupo"
@@ -426,9 +418,9 @@ int copySellerMail(db::Transaction& central, db::Transaction& transfer, int idUs
                                       " from SIS_COMUNICACAO s WHERE DT_RECEB IS NULL "
                                       " and id_destinatario = :idUsuario");
     source.set("idUsuario", idUsuarioVendedor);
-    db::Statement insert(transfer, insertSql("SIS_COMUNICACAO", all));
+    db::BatchWriter insert(transfer, "SIS_COMUNICACAO", all);
     const int rows =
-        copyRows(source, insert, asTheyAre, {}, [&](const db::Statement& src, db::Statement& ins) {
+        copyRows(source, insert, asTheyAre, {}, [&](const db::Statement& src, db::BatchWriter& ins) {
             ins.set("DS_COMUNICACAO", db::inlinedText(src, "DS_COMUNICACAO", "DS_COMUNICACAO_TEXTO"));
             ins.set("ID_CENTRAL", src.field("ID_COMUNICACAO"));
             ins.set("ID_ATUALIZA_KIT", idAtualizaKit);
@@ -441,10 +433,7 @@ bool copyUserGroupsAndSellerUser(db::Transaction& central, db::Transaction& tran
                                  app::Interaction& ui, int pauseMs) {
     ui.busy(true);
     db::Statement grupos(central, "select * from sis_gr_usuario");
-    db::Statement insertGrupo(transfer, "insert into sis_gr_usuario"
-                                        "  (ID_GR_USUARIO, NM_GR_USUARIO)"
-                                        " values"
-                                        "  (:ID_GR_USUARIO, :NM_GR_USUARIO)");
+    db::BatchWriter insertGrupo(transfer, "sis_gr_usuario", {"ID_GR_USUARIO", "NM_GR_USUARIO"});
     copyRows(grupos, insertGrupo, {}, {{"ID_GR_USUARIO", asInteger}, {"NM_GR_USUARIO", asText}});
 
     db::Statement usuario(central, "SELECT SU.id_usuario, SU.nm_usuario, SU.id_pessoa,"
