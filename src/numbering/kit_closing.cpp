@@ -4,7 +4,6 @@
 #include "data/trip_notes.h"
 #include "numbering/consistency.h"
 
-#include <optional>
 
 namespace numbering {
 
@@ -92,10 +91,9 @@ void PcInsercaoFaixaNaousada(db::Transaction& central, db::Transaction& transfer
         if (!kq.fetch()) continue;
         const db::Value kEmpresa = kq.field("ID_EMPRESA"), kModelo = kq.field("ID_MODELO_DOC");
         const std::string kSerie = kq.isNull("DS_SERIE_NF") ? std::string() : kq.asText("DS_SERIE_NF");
-        const std::optional<std::int64_t> proximo =
-            kq.isNull("NO_PROXIMO_NUM") ? std::nullopt : std::optional(kq.asInt("NO_PROXIMO_NUM"));
-        const std::optional<std::int64_t> maximo =
-            kq.isNull("NO_PROXIMO_NUM_MAX") ? std::nullopt : std::optional(kq.asInt("NO_PROXIMO_NUM_MAX"));
+        // The kit's next number and the last of its block; 0 when the kit left them empty.
+        const std::int64_t proximo = kq.isNull("NO_PROXIMO_NUM") ? 0 : kq.asInt("NO_PROXIMO_NUM");
+        const std::int64_t maximo = kq.isNull("NO_PROXIMO_NUM_MAX") ? 0 : kq.asInt("NO_PROXIMO_NUM_MAX");
         const bool reservaUsada = kq.isNull("NO_PROXIMO_RESERV");
         kq.close();
 
@@ -136,10 +134,10 @@ void PcInsercaoFaixaNaousada(db::Transaction& central, db::Transaction& transfer
         if (!emprestado(emUso)) continue;
         const BlocoCentral& c = *emUso;
         const std::int64_t f = c.primeiro;
-        if (proximo && *proximo == f) {
+        if (proximo != 0 && proximo == f) {
             liberaBloco(c);
-        } else if (proximo && *proximo > 0 && maximo && *proximo > f && *proximo <= *maximo) {
-            const std::int64_t p = *proximo, mx = *maximo;
+        } else if (proximo > 0 && proximo > f && proximo <= maximo) {
+            const std::int64_t p = proximo, mx = maximo;
             corta.set("T", inicio).set("ULTIMO", p - 1).set("QT", p - f).set("MODELO", kModelo);
             corta.set("EMPRESA", kEmpresa).set("SERIE", kSerie).set("ID", c.id).set("KIT", noKit);
             if (corta.execute() == 0) continue;
