@@ -116,6 +116,8 @@ struct FtpsServer::Relay {
             }
             if (poll(fds.data(), fds.size(), 1000) < 0) continue;
             if (fds[0].revents) break;
+            // Only the pairs that were polled have their entries in `fds`; one accepted now waits for the next.
+            const std::size_t polled = pairs.size();
             if (fds[1].revents & POLLIN) {
                 const int c = accept(listener, nullptr, nullptr);
                 const int s = c >= 0 ? connectTo(target) : -1;
@@ -127,6 +129,10 @@ struct FtpsServer::Relay {
             std::vector<Pair> alive;
             for (std::size_t i = 0; i < pairs.size(); ++i) {
                 const Pair p = pairs[i];
+                if (i >= polled) {
+                    alive.push_back(p);
+                    continue;
+                }
                 bool open = true;
                 for (int side = 0; side < 2 && open; ++side) {
                     if (!(fds[2 + 2 * i + side].revents & (POLLIN | POLLHUP | POLLERR))) continue;
