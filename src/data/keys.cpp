@@ -35,9 +35,27 @@ int nextTripKey(db::Transaction& tx) {
     return v.isNull() ? 1 : static_cast<int>(v.asInt());
 }
 
+int insertWithNextKey(db::Transaction&, int firstKey, const std::function<void(int key)>& insert,
+                      int attempts) {
+    int key = firstKey;
+    for (int i = 1;; ++i, ++key) {
+        try {
+            insert(key);
+            return key;
+        } catch (const db::Error& e) {
+            if (i >= attempts || !(e.isDuplicateKey() || e.isLockConflict())) throw;
+        }
+    }
+}
+
+int insertWithNextKey(db::Transaction& tx, const std::string& table, const std::string& column,
+                      const std::function<void(int key)>& insert, int attempts) {
+    return insertWithNextKey(tx, Fc_ultimoCodigo(tx, table, column), insert, attempts);
+}
+
 void pc_Situacao(db::Transaction& tx, int situacao, int idAtualizaKit, bool commit) {
-    db::Statement u(tx, std::string(" update mov_atualiza_kit") + " set" + " id_situacao = :situacao" + " where" +
-                            " id_atualiza_kit = :id");
+    db::Statement u(tx, std::string(" update mov_atualiza_kit") + " set" + " id_situacao = :situacao" +
+                            " where" + " id_atualiza_kit = :id");
     u.set("situacao", situacao).set("id", idAtualizaKit);
     u.execute();
     if (commit) tx.commitRetaining();

@@ -134,6 +134,20 @@ private:
     transport::FtpClient ftp_;
 };
 
+// A range ticked in the window that another kit holds by now (the list went stale, or another workstation
+// lent it meanwhile): the run is refused and the lists are reloaded.
+inline constexpr const char* kMsgFaixaJaEmprestada =
+    "Faixa de numeração já emprestada a outro kit. Selecione outras faixas.";
+
+// A plate as vehicles carry it, in upper case: three letters and four digits ("ABC1234"), or the national
+// form with a letter in fifth place ("ABC1D23").
+bool placaValida(const std::string& placa);
+
+// Another run of the initial update for the same kit holds it (any workstation).
+std::string mensagemKitEmPreparo(const std::string& kit);
+// The trip is recorded but its package could not take its final name on the server.
+std::string mensagemPacoteNaoPublicado(const std::string& kit, const std::string& erro);
+
 // The notes a new trip starts with: "Atualização Inicial iniciado em " + the moment.
 std::string notasInicioViagem(const db::Timestamp& momento);
 
