@@ -6,12 +6,20 @@
 #include "cli/cli_interaction.h"
 #include "cli/options.h"
 #include "forms/config_gerais.h"
+#include "kitprep/initial_package_repair.h"
 #include "kitprep/initial_update.h"
 #include "platform/platform.h"
+#include "transport/kit_folders.h"
 
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <ostream>
+#include <random>
 #include <set>
+#include <thread>
 
 namespace cli {
 
@@ -23,6 +31,19 @@ constexpr const char* kUsage =
     "                         --faixas-nf ID,ID --faixas-pedido ID,ID [--log PASTA]\n"
     "  sem --placa e --uf vale o veículo gravado no vendedor; as faixas livres: corvana free-ranges "
     "--empresa ID\n";
+
+// Test hook: when CORVANA_TEST_BARRIER names a file, the run (its options read and its ranges ticked)
+// announces itself with a file "<barrier>.<random number>" and waits until the barrier file exists (at most a
+// minute), so that a test can start several programs and let them begin their runs at the same moment.
+void waitForTestBarrier() {
+    const char* barrier = std::getenv("CORVANA_TEST_BARRIER");
+    if (!barrier || !*barrier) return;
+    std::ofstream(std::string(barrier) + "." + std::to_string(std::random_device{}()));
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    std::error_code ec;
+    while (!std::filesystem::exists(barrier, ec) && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
 
 bool parseKeys(const std::string& text, std::vector<int>& out) {
     std::size_t start = 0;
@@ -146,6 +167,7 @@ int prepareKit(Context& c) {
     driver.carregarFaixas(e.idEmpresa);
     if (!tick(driver.nfs(), nfs, "NF", c.err) || !tick(driver.pedidos(), pedidos, "Pedido", c.err)) return 2;
 
+    waitForTestBarrier();
     const kitprep::ResultadoAtualizacaoInicial r = driver.gerar(e);
     switch (r.desfecho) {
     case kitprep::DesfechoAtualizacaoInicial::Concluida:
@@ -158,6 +180,20 @@ int prepareKit(Context& c) {
         break;
     }
     return 1;
+}
+
+int publishKit(Context& c) {
+    std::map<std::string, std::string> o;
+    if (!parseOptions(c.args, {"kit"}, o, c.err) || o["kit"].empty() ||
+        o["kit"].find_first_not_of("0123456789") != std::string::npos ||
+        transport::normalizeKitNumber(o["kit"]).size() > 9) {
+        c.err << "uso: corvana publish-kit --kit N\n";
+        return 2;
+    }
+    transport::FtpClient ftp;
+    const kitprep::ResultadoReparoRemessa r = kitprep::completarRemessaInicial(c.central, ftp, o["kit"]);
+    (r.desfecho == kitprep::ReparoRemessa::EmAndamento ? c.err : c.out) << r.texto << '\n';
+    return r.desfecho == kitprep::ReparoRemessa::EmAndamento ? 1 : 0;
 }
 
 int freeRanges(Context& c) {
@@ -193,6 +229,11 @@ void registerInitialUpdateCommands() {
                     }
                     return prepareKit(c);
                 }});
+    registerCommand(
+        Command{"publish-kit",
+                "publish-kit --kit N  completa (publica) ou desfaz a remessa inicial que ficou sem "
+                "publicar no FTP",
+                true, publishKit});
     registerCommand(Command{"free-ranges",
                             "free-ranges --empresa ID  faixas de numeração livres da empresa (NF e Pedido)",
                             true, freeRanges});

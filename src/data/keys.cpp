@@ -2,7 +2,9 @@
 
 #include "db/named_params.h"
 
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 namespace data {
 
@@ -45,6 +47,19 @@ int insertWithNextKey(db::Transaction&, int firstKey, const std::function<void(i
         } catch (const db::Error& e) {
             if (i >= attempts || !(e.isDuplicateKey() || e.isLockConflict())) throw;
         }
+    }
+}
+
+void whileLocked(const std::function<void()>& write, int limitMs) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    while (true) {
+        try {
+            write();
+            return;
+        } catch (const db::Error& e) {
+            if (!e.isLockConflict() || std::chrono::steady_clock::now() >= limit) throw;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 }
 

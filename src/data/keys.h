@@ -24,6 +24,11 @@ int nextTripKey(db::Transaction& tx);
 // is returned. Other errors, and a conflict that persists over `attempts` keys, reach the caller.
 int insertWithNextKey(db::Transaction& tx, int firstKey, const std::function<void(int key)>& insert,
                       int attempts = 50);
+// Runs `write` (a short write on a shared row, committed at once, such as the parameter row or the
+// seller's vehicle) again while another workstation holds that row, for at most `limitMs`; the conflict
+// that outlasts it reaches the caller.
+void whileLocked(const std::function<void()>& write, int limitMs = 10000);
+
 // The same with the first key by maximum of table.column.
 int insertWithNextKey(db::Transaction& tx, const std::string& table, const std::string& column,
                       const std::function<void(int key)>& insert, int attempts = 50);

@@ -202,7 +202,8 @@ struct AtualizacaoInicial::Execucao {
         const long prazo = vencimento.toDays() - hoje.toDays();
         if (prazo < 7 || prazo > 28) return recusa("O prazo deve ser entre 7 e 28 dias", Foco::Vencimento);
 
-        PcDefineEmpresaClienteNovo(central, cnpj);
+        // Every run writes the parameter row: another workstation's run may hold it for a moment.
+        data::whileLocked([&] { PcDefineEmpresaClienteNovo(central, cnpj); });
         if (!FcParametrosClienteNovo(central, std::to_string(idEmpresa), clienteNovo, ui)) return false;
         if (!d.amb_.validarConfGerais()) return false;
         if (!FcValidarFaixaNumeracao(central, kOrigemInicial, idEmpresa, par, ui, d.amb_.abrirJanelaFaixas))
@@ -321,7 +322,7 @@ struct AtualizacaoInicial::Execucao {
 
     // Phase 4, steps 22 to 26: up to an open transfer database.
     bool bancoCriado() {
-        gravarVeiculoVendedor(central, idVendedor, Veiculo{placa, e.ufPlaca});
+        data::whileLocked([&] { gravarVeiculoVendedor(central, idVendedor, Veiculo{placa, e.ufPlaca}); });
         ui.busy(true);
         pastas.PCriarPastaPadraos(kit);
 
