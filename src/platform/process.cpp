@@ -1,4 +1,5 @@
 #include "platform/process.h"
+#include "platform/signals.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -39,7 +40,8 @@ bool Process::start(const std::vector<std::string>& args, const std::string& wor
     if (args.empty() || impl_->started) return false;
 #ifdef _WIN32
     std::string cmd;
-    for (const auto& a : args) cmd += "\"" + a + "\" ";
+    for (const auto& a : args)
+        cmd += "\"" + a + "\" ";
     STARTUPINFOA si{};
     si.cb = sizeof si;
     si.dwFlags = STARTF_USESHOWWINDOW;
@@ -47,7 +49,8 @@ bool Process::start(const std::vector<std::string>& args, const std::string& wor
     PROCESS_INFORMATION pi{};
     for (const auto& entry : environment) {
         const auto eq = entry.find('=');
-        if (eq != std::string::npos) SetEnvironmentVariableA(entry.substr(0, eq).c_str(), entry.substr(eq + 1).c_str());
+        if (eq != std::string::npos)
+            SetEnvironmentVariableA(entry.substr(0, eq).c_str(), entry.substr(eq + 1).c_str());
     }
     if (!CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
                         workingFolder.empty() ? nullptr : workingFolder.c_str(), &si, &pi))
@@ -56,7 +59,8 @@ bool Process::start(const std::vector<std::string>& args, const std::string& wor
     impl_->process = pi.hProcess;
 #else
     std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    for (const auto& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -67,15 +71,20 @@ bool Process::start(const std::vector<std::string>& args, const std::string& wor
         const std::string entry = *e;
         const std::string name = entry.substr(0, entry.find('=') + 1);
         bool replaced = false;
-        for (const auto& given : environment) replaced = replaced || given.rfind(name, 0) == 0;
+        for (const auto& given : environment)
+            replaced = replaced || given.rfind(name, 0) == 0;
         if (!replaced) entries.push_back(entry);
     }
     entries.insert(entries.end(), environment.begin(), environment.end());
     std::vector<char*> envp;
-    for (auto& entry : entries) envp.push_back(entry.data());
+    for (auto& entry : entries)
+        envp.push_back(entry.data());
     envp.push_back(nullptr);
     pid_t pid = 0;
-    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawnattr_t attr;
+    childSpawnAttributes(attr);
+    const int rc = posix_spawn(&pid, argv[0], &actions, &attr, argv.data(), envp.data());
+    posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) return false;
     impl_->pid = pid;

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #ifdef _WIN32
-#include <cstdlib>
 #include <io.h>
 #else
+#include <pthread.h>
 #include <unistd.h>
 #endif
 
@@ -15,7 +17,7 @@ namespace platform {
 
 namespace {
 
-// Filled before the handler is installed and never changed afterwards: the handler only reads them.
+// Filled before the waiting thread starts and never changed afterwards.
 char termMessage[256];
 char intMessage[256];
 
@@ -26,7 +28,7 @@ void copyLine(char* to, const std::string& text) {
     to[n + 1] = '\0';
 }
 
-extern "C" void onTerminationSignal(int signal) {
+[[noreturn]] void endWith(int signal) {
     const char* line = signal == SIGINT ? intMessage : termMessage;
 #ifdef _WIN32
     _write(2, line, static_cast<unsigned>(std::strlen(line)));
@@ -36,6 +38,12 @@ extern "C" void onTerminationSignal(int signal) {
     ::_exit(1);
 #endif
 }
+
+#ifdef _WIN32
+extern "C" void onTerminationSignal(int signal) {
+    endWith(signal);
+}
+#endif
 
 } // namespace
 
@@ -51,13 +59,33 @@ void endOnTerminationSignals(const std::string& program) {
     std::signal(SIGTERM, onTerminationSignal);
     std::signal(SIGINT, onTerminationSignal);
 #else
-    struct sigaction act {};
-    act.sa_handler = onTerminationSignal;
-    sigemptyset(&act.sa_mask);
-    act.sa_flags = 0;
-    sigaction(SIGTERM, &act, nullptr);
-    sigaction(SIGINT, &act, nullptr);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    std::thread([set] {
+        int signal = 0;
+        while (sigwait(&set, &signal) != 0) {
+        }
+        endWith(signal);
+    }).detach();
 #endif
 }
+
+#ifndef _WIN32
+void childSpawnAttributes(posix_spawnattr_t& attr) {
+    posix_spawnattr_init(&attr);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attr, &none);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGTERM);
+    sigaddset(&defaults, SIGINT);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+}
+#endif
 
 } // namespace platform

@@ -35,6 +35,8 @@ std::string inDays(int n) {
 
 class ConcurrentRuns : public ::testing::Test {
 protected:
+    explicit ConcurrentRuns(const testsupport::FtpServer::Options& ftpOptions = {}) : ftp(ftpOptions) {}
+
     void SetUp() override {
         if (!testsupport::serverAvailable()) GTEST_SKIP() << "no local Firebird server";
         // Free blocks of 500 numbers each, two per run.
@@ -263,6 +265,121 @@ TEST_F(ConcurrentRuns, TenKitsAtOnceTakeTenTripKeys) {
         EXPECT_THAT(r[static_cast<std::size_t>(k)].output, HasSubstr("\nviagem=" + trip[0] + "\n"));
     }
     EXPECT_EQ(keys.size(), 10u);
+}
+
+// The same installation with an FTP server that takes about 100 KB a second, so that an upload lasts.
+class InterruptedRuns : public ConcurrentRuns {
+protected:
+    static testsupport::FtpServer::Options slowServer() {
+        testsupport::FtpServer::Options o;
+        o.bytesPerSecond = 100000;
+        return o;
+    }
+    InterruptedRuns() : ConcurrentRuns(slowServer()) {}
+
+    std::string local(int kit, const char* name) const {
+        return root + "/ERP/Transfer/Kit" + std::to_string(kit) + "/RemessaCentral/" + name;
+    }
+    // What a refused run leaves in the central database: no trip of the kit, the blocks free, the mail as
+    // it was.
+    void expectNothingRecorded(int kit, int b1, int b2, const std::vector<std::string>& unstamped) const {
+        EXPECT_EQ(central("select count(*) from mov_atualiza_kit where no_kit = " + std::to_string(kit)),
+                  std::vector<std::string>{"0"});
+        EXPECT_EQ(central("select count(*) from mov_numera_kit where id_numera_kit in (" +
+                          std::to_string(kNfBlocks + b1) + ", " + std::to_string(kNfBlocks + b2) + ", " +
+                          std::to_string(kPedidoBlocks + b1) + ", " + std::to_string(kPedidoBlocks + b2) +
+                          ") and no_kit is null and dh_atualiza_inicial is null and id_atualiza_kit is null"),
+                  std::vector<std::string>{"4"});
+        EXPECT_EQ(unstampedMail(), unstamped);
+        EXPECT_FALSE(fs::exists(package(kit)));
+    }
+    std::vector<std::string> unstampedMail() const {
+        return central("select id_comunicacao from sis_comunicacao where dh_transmissao is null order by 1");
+    }
+};
+
+// A run killed by SIGTERM or SIGINT before the build, during the copy or during the upload ends at once
+// with its one-line message and leaves what a refused run leaves; the kit, the same blocks and the same
+// mail then serve the next run, which succeeds.
+TEST_F(InterruptedRuns, AKilledRunLeavesWhatARefusedRunLeaves) {
+    const int kit = 700;
+    const std::vector<std::string> unstamped = unstampedMail();
+    struct Moment {
+        const char* name;
+        std::function<bool(const testsupport::StartedProcess&)> reached;
+    };
+    const Moment moments[] = {
+        {"before the build (the kit's transfer database just copied from the template)",
+         [&](const testsupport::StartedProcess&) { return fs::exists(local(kit, "DATATRANSFER.FDB")); }},
+        {"during the copy",
+         [](const testsupport::StartedProcess& p) {
+             return p.output().find("Clientes OK") != std::string::npos;
+         }},
+        {"during the upload", [&](const testsupport::StartedProcess&) {
+             std::error_code ec;
+             return fs::file_size(unpublished(kit), ec) > 0 && !ec;
+         }}};
+    for (const Moment& m : moments)
+        for (int sig : {SIGTERM, SIGINT}) {
+            SCOPED_TRACE(std::string(m.name) + (sig == SIGTERM ? ", SIGTERM" : ", SIGINT"));
+            // What the killed run before left (the next run replaces both), so that each moment is this
+            // run's own.
+            fs::remove(local(kit, "DATATRANSFER.FDB"));
+            fs::remove(unpublished(kit));
+            testsupport::StartedProcess p(prepareKit(kit, 0, 1), env());
+            ASSERT_TRUE(p.waitUntil([&] { return p.child() > 0 && m.reached(p); }, 60000)) << p.output();
+            const pid_t program = p.child();
+            ::kill(program, sig);
+            const ProcessResult r = p.finish();
+            EXPECT_EQ(r.status, 1) << r.output;
+            EXPECT_THAT(r.output, HasSubstr(platform::terminationMessage("corvana", sig) + "\n"));
+            expectNothingRecorded(kit, 0, 1, unstamped);
+        }
+
+    const ProcessResult next = testsupport::runProcess(prepareKit(kit, 0, 1), env());
+    ASSERT_TRUE(succeeded(next)) << next.output;
+    const auto trip = openTrips(kit);
+    ASSERT_EQ(trip.size(), 1u);
+    EXPECT_EQ(packageContents(kit).first, trip[0]);
+    EXPECT_FALSE(fs::exists(unpublished(kit)));
+}
+
+// Killed once the package is whole on the server: whichever side of the commit the signal lands on, no
+// kit can take a package whose trip is not recorded, and the kit is ready again (the next run succeeds,
+// or "publish-kit" publishes the package of the recorded trip).
+TEST_F(InterruptedRuns, KilledRightAfterTheUpload) {
+    const int kit = 710;
+    testsupport::StartedProcess p(prepareKit(kit, 2, 3), env());
+    ASSERT_TRUE(p.waitUntil(
+        [&] {
+            std::error_code e1, e2;
+            const auto sent = fs::file_size(unpublished(kit), e1);
+            const auto built = fs::file_size(local(kit, "DATATRANSFER.Zip"), e2);
+            return !e1 && !e2 && sent == built;
+        },
+        60000))
+        << p.output();
+    ::kill(p.child(), SIGTERM);
+    const ProcessResult r = p.finish();
+    EXPECT_EQ(r.status, 1) << r.output;
+    const auto trip = openTrips(kit);
+    RecordProperty("trip recorded before the signal", trip.empty() ? "no" : "yes");
+    if (fs::exists(package(kit))) {
+        ASSERT_EQ(trip.size(), 1u) << "a package without its trip";
+        EXPECT_EQ(packageContents(kit).first, trip[0]);
+    }
+    if (trip.empty()) {
+        const ProcessResult next = testsupport::runProcess(prepareKit(kit, 2, 3), env());
+        EXPECT_TRUE(succeeded(next)) << next.output;
+    } else if (!fs::exists(package(kit))) {
+        const ProcessResult repair =
+            testsupport::runProcess(corvana({"publish-kit", "--kit", std::to_string(kit)}), env());
+        EXPECT_EQ(repair.status, 0) << repair.output;
+        EXPECT_THAT(repair.output, HasSubstr("Remessa inicial da viagem " + trip[0] + " publicada"));
+    }
+    const auto finalTrip = openTrips(kit);
+    ASSERT_EQ(finalTrip.size(), 1u);
+    EXPECT_EQ(packageContents(kit).first, finalTrip[0]);
 }
 
 } // namespace
