@@ -69,8 +69,8 @@ int insertWithNextKey(db::Transaction& tx, const std::string& table, const std::
 }
 
 void pc_Situacao(db::Transaction& tx, int situacao, int idAtualizaKit, bool commit) {
-    db::Statement u(tx, std::string(" update mov_atualiza_kit") + " set" + " id_situacao = :situacao" +
-                            " where" + " id_atualiza_kit = :id");
+    db::Statement u(tx, std::string(" update mov_atualiza_kit") + " set" + " id_situacao = :situacao" + " where" +
+                            " id_atualiza_kit = :id");
     u.set("situacao", situacao).set("id", idAtualizaKit);
     u.execute();
     if (commit) tx.commitRetaining();

@@ -44,8 +44,7 @@ std::map<int, const Block*> lowestOverlapping(const std::vector<Block>& blocks) 
     };
     for (auto& [key, group] : groups) {
         std::vector<const Block*> regular, reversed;
-        for (const Block* b : group)
-            (b->primeiro <= b->ultimo ? regular : reversed).push_back(b);
+        for (const Block* b : group) (b->primeiro <= b->ultimo ? regular : reversed).push_back(b);
         // Regular blocks: a sweep in order of first number; every block still open when another starts
         // shares numbers with it.
         std::sort(regular.begin(), regular.end(), [](const Block* a, const Block* b) {
@@ -53,8 +52,7 @@ std::map<int, const Block*> lowestOverlapping(const std::vector<Block>& blocks) 
         });
         std::multiset<std::pair<std::int64_t, const Block*>> open; // by last number
         for (const Block* b : regular) {
-            while (!open.empty() && open.begin()->first < b->primeiro)
-                open.erase(open.begin());
+            while (!open.empty() && open.begin()->first < b->primeiro) open.erase(open.begin());
             for (const auto& [last, o] : open) {
                 note(b, o);
                 note(o, b);
@@ -81,8 +79,8 @@ std::string findingPrefix(const Block& b) {
            std::to_string(b.primeiro) + " a " + std::to_string(b.ultimo);
 }
 
-std::vector<Finding> findInconsistencies(const std::vector<Block>& blocks,
-                                         const std::vector<TripTimes>& trips, bool overlapsOnly) {
+std::vector<Finding> findInconsistencies(const std::vector<Block>& blocks, const std::vector<TripTimes>& trips,
+                                         bool overlapsOnly) {
     // Trips by kit and start; with several, the lowest key answers the lookup.
     std::map<std::pair<int, db::Timestamp>, const TripTimes*> tripAt;
     for (const auto& t : trips) {
@@ -105,8 +103,7 @@ std::vector<Finding> findInconsistencies(const std::vector<Block>& blocks,
             if (b->noKit && b->dhInicial)
                 if (auto it = tripAt.find({*b->noKit, *b->dhInicial}); it != tripAt.end()) trip = it->second;
             if (b->dhInicial && !trip)
-                out.push_back({FindingKind::SemViagem, b->idNumeraKit,
-                               prefix + " .Não encontrada a viagem correspondente."});
+                out.push_back({FindingKind::SemViagem, b->idNumeraKit, prefix + " .Não encontrada a viagem correspondente."});
             if (b->dhFinal && !(trip && trip->dhFinal))
                 out.push_back({FindingKind::KitNaoFinalizado, b->idNumeraKit,
                                prefix + " .Kit não finalizado com numeração finalizada."});
@@ -114,8 +111,7 @@ std::vector<Finding> findInconsistencies(const std::vector<Block>& blocks,
                 out.push_back({FindingKind::NumeracaoNaoFinalizada, b->idNumeraKit,
                                prefix + " .Kit finalizado com numeração não finalizada"});
         }
-        if (auto it = lowest.find(b->idNumeraKit);
-            it != lowest.end() && it->second->idNumeraKit < b->idNumeraKit)
+        if (auto it = lowest.find(b->idNumeraKit); it != lowest.end() && it->second->idNumeraKit < b->idNumeraKit)
             out.push_back({FindingKind::Conflito, b->idNumeraKit,
                            prefix + " conflitando com " + std::to_string(it->second->primeiro) + " a " +
                                std::to_string(it->second->ultimo) + "."});
@@ -136,12 +132,11 @@ std::optional<Block> overlappingBlock(const std::vector<Block>& blocks, int idNu
 
 std::vector<Block> readBlocks(db::Transaction& tx) {
     // Every block, with the company's search name and the model's code where both exist.
-    db::Statement q(
-        tx, "select a.*, p.nm_pesquisa, doc.cd_modelo_doc, "
-            "(case when p.id_pessoa is not null and doc.id_modelo_doc is not null then 1 else 0 end) as lido "
-            "from mov_numera_kit a "
-            "left join cad_pessoa p on p.id_pessoa = a.id_empresa "
-            "left join fix_modelo_doc doc on doc.id_modelo_doc = a.id_modelo_doc");
+    db::Statement q(tx, "select a.*, p.nm_pesquisa, doc.cd_modelo_doc, "
+                        "(case when p.id_pessoa is not null and doc.id_modelo_doc is not null then 1 else 0 end) as lido "
+                        "from mov_numera_kit a "
+                        "left join cad_pessoa p on p.id_pessoa = a.id_empresa "
+                        "left join fix_modelo_doc doc on doc.id_modelo_doc = a.id_modelo_doc");
     q.open();
     std::vector<Block> out;
     while (q.fetch()) {
@@ -168,9 +163,8 @@ std::vector<Block> readBlocks(db::Transaction& tx) {
 }
 
 std::vector<TripTimes> readTrips(db::Transaction& tx) {
-    db::Statement q(
-        tx, "select id_atualiza_kit, no_kit, dh_atualiza_inicial, dh_atualiza_final from mov_atualiza_kit "
-            "where dh_atualiza_inicial is not null");
+    db::Statement q(tx, "select id_atualiza_kit, no_kit, dh_atualiza_inicial, dh_atualiza_final from mov_atualiza_kit "
+                        "where dh_atualiza_inicial is not null");
     q.open();
     std::vector<TripTimes> out;
     while (q.fetch())
@@ -180,8 +174,7 @@ std::vector<TripTimes> readTrips(db::Transaction& tx) {
 }
 
 std::vector<Finding> findInconsistencies(db::Transaction& tx, bool overlapsOnly) {
-    return findInconsistencies(readBlocks(tx), overlapsOnly ? std::vector<TripTimes>{} : readTrips(tx),
-                               overlapsOnly);
+    return findInconsistencies(readBlocks(tx), overlapsOnly ? std::vector<TripTimes>{} : readTrips(tx), overlapsOnly);
 }
 
 } // namespace numbering

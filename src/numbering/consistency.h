@@ -12,12 +12,7 @@
 
 namespace numbering {
 
-enum class FindingKind {
-    SemViagem /* A */,
-    KitNaoFinalizado /* B */,
-    NumeracaoNaoFinalizada /* C */,
-    Conflito /* D */
-};
+enum class FindingKind { SemViagem /* A */, KitNaoFinalizado /* B */, NumeracaoNaoFinalizada /* C */, Conflito /* D */ };
 
 struct Finding {
     FindingKind kind;
@@ -49,8 +44,8 @@ std::string findingPrefix(const Block& b);
 
 // Every finding, in block key order. `overlapsOnly` looks for conflicts only (the final remittance's
 // check). One read of the blocks and one of the trips; overlaps are found in one sorted pass per numbering.
-std::vector<Finding> findInconsistencies(const std::vector<Block>& blocks,
-                                         const std::vector<TripTimes>& trips, bool overlapsOnly = false);
+std::vector<Finding> findInconsistencies(const std::vector<Block>& blocks, const std::vector<TripTimes>& trips,
+                                         bool overlapsOnly = false);
 
 // The block of the same numbering (company, model, series) that shares numbers with block `idNumeraKit`,
 // the one with the lowest key when several do; nothing when none does. `numbers` replaces the block's own

@@ -101,21 +101,18 @@ bool spawnDetached(const std::vector<std::string>& args) {
     if (args.empty()) return false;
 #ifdef _WIN32
     std::string cmd;
-    for (const auto& a : args)
-        cmd += "\"" + a + "\" ";
+    for (const auto& a : args) cmd += "\"" + a + "\" ";
     STARTUPINFOA si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
-    if (!CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-        return false;
+    if (!CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
     return true;
 #else
     // Each argument is passed as it is: no shell ever sees them.
     std::vector<char*> argv;
-    for (const auto& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     pid_t pid = 0;
     posix_spawnattr_t attr;
@@ -133,8 +130,7 @@ bool spawnDetached(const std::vector<std::string>& args) {
 
 bool openWithDesktop(const std::string& path) {
 #ifdef _WIN32
-    return reinterpret_cast<INT_PTR>(
-               ShellExecuteA(nullptr, "open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL)) > 32;
+    return reinterpret_cast<INT_PTR>(ShellExecuteA(nullptr, "open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL)) > 32;
 #else
     return spawnDetached({"xdg-open", path});
 #endif
@@ -194,8 +190,7 @@ namespace platform {
 
 std::int64_t fileSizeExclusive(const std::string& path) {
 #ifdef _WIN32
-    HANDLE h =
-        CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         throw std::system_error(static_cast<int>(GetLastError()), std::system_category(), path);
     LARGE_INTEGER size{};

@@ -40,8 +40,7 @@ bool Process::start(const std::vector<std::string>& args, const std::string& wor
     if (args.empty() || impl_->started) return false;
 #ifdef _WIN32
     std::string cmd;
-    for (const auto& a : args)
-        cmd += "\"" + a + "\" ";
+    for (const auto& a : args) cmd += "\"" + a + "\" ";
     STARTUPINFOA si{};
     si.cb = sizeof si;
     si.dwFlags = STARTF_USESHOWWINDOW;
@@ -49,8 +48,7 @@ bool Process::start(const std::vector<std::string>& args, const std::string& wor
     PROCESS_INFORMATION pi{};
     for (const auto& entry : environment) {
         const auto eq = entry.find('=');
-        if (eq != std::string::npos)
-            SetEnvironmentVariableA(entry.substr(0, eq).c_str(), entry.substr(eq + 1).c_str());
+        if (eq != std::string::npos) SetEnvironmentVariableA(entry.substr(0, eq).c_str(), entry.substr(eq + 1).c_str());
     }
     if (!CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
                         workingFolder.empty() ? nullptr : workingFolder.c_str(), &si, &pi))
@@ -59,8 +57,7 @@ bool Process::start(const std::vector<std::string>& args, const std::string& wor
     impl_->process = pi.hProcess;
 #else
     std::vector<char*> argv;
-    for (const auto& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -71,14 +68,12 @@ bool Process::start(const std::vector<std::string>& args, const std::string& wor
         const std::string entry = *e;
         const std::string name = entry.substr(0, entry.find('=') + 1);
         bool replaced = false;
-        for (const auto& given : environment)
-            replaced = replaced || given.rfind(name, 0) == 0;
+        for (const auto& given : environment) replaced = replaced || given.rfind(name, 0) == 0;
         if (!replaced) entries.push_back(entry);
     }
     entries.insert(entries.end(), environment.begin(), environment.end());
     std::vector<char*> envp;
-    for (auto& entry : entries)
-        envp.push_back(entry.data());
+    for (auto& entry : entries) envp.push_back(entry.data());
     envp.push_back(nullptr);
     pid_t pid = 0;
     posix_spawnattr_t attr;
