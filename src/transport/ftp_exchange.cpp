@@ -85,7 +85,6 @@ UploadCheck uploadChecked(FtpClient& ftp, const std::string& localPackage, const
 
 void publishUploaded(FtpClient& ftp, const std::string& remoteName) {
     const std::string part = uploadingName(remoteName);
-    if (ftp.size(part) < 0) throw FtpError("O arquivo " + part + " não está no servidor FTP");
     // Not every server renames onto an existing name: the old package goes first.
     if (ftp.size(remoteName) >= 0) ftp.deleteFile(remoteName);
     ftp.rename(part, remoteName);
@@ -194,6 +193,9 @@ void publishInitialPackage(FtpClient& ftp, const FtpSettings& settings, const st
         ftp.changeDir(settings.baseFolder);
         ftp.changeDir(kitName);
         ftp.changeDir(kRemessaCentral);
+        // Without the uploaded package the old one must stay: publishing would only remove it.
+        if (ftp.size(uploadingName(kPackageName)) < 0)
+            throw FtpError("O arquivo " + uploadingName(kPackageName) + " não está no servidor FTP");
         publishUploaded(ftp, kPackageName);
         ftp.disconnect();
     });

@@ -74,8 +74,8 @@ UploadCheck uploadReplacing(FtpClient& ftp, const std::string& localPackage, con
 // file stays, waiting for publishUploaded. Different, or an error of the transfer: as uploadReplacing,
 // nothing of the new package stays. The connection stays open.
 UploadCheck uploadChecked(FtpClient& ftp, const std::string& localPackage, const std::string& remoteName);
-// In the current folder: the temporary file of `remoteName` takes the final name, replacing an old file of
-// that name. An error (no temporary file, a refusal) reaches the caller; the temporary file stays.
+// In the current folder: the temporary file of `remoteName` (which the caller knows is there) takes the
+// final name, replacing an old file of that name. An error reaches the caller; the temporary file stays.
 void publishUploaded(FtpClient& ftp, const std::string& remoteName);
 
 // Sequence 2 (initial package): reconnects with a 50-second read time-out, ensures the kit's folders,
@@ -95,7 +95,8 @@ UploadCheck uploadInitialPackage(FtpClient& ftp, const FtpSettings& settings, co
 UploadCheck uploadInitialPackageUnpublished(FtpClient& ftp, const FtpSettings& settings,
                                             const std::string& kit, const std::string& localPackage);
 // Sequence 2b: connects, enters the kit's RemessaCentral and gives the uploaded package its final name
-// "DATATRANSFER.Zip" (an old package there is replaced); disconnects. Errors reach the caller.
+// "DATATRANSFER.Zip" (an old package there is replaced); disconnects. Errors reach the caller, also when
+// no uploaded package waits there (the old package then stays).
 void publishInitialPackage(FtpClient& ftp, const FtpSettings& settings, const std::string& kit);
 
 // What the kit's RemessaCentral holds on the server: the published package and the temporary one.
