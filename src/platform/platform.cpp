@@ -1,5 +1,4 @@
 #include "platform/platform.h"
-#include "platform/signals.h"
 
 #include <chrono>
 #include <cstdio>
@@ -115,11 +114,7 @@ bool spawnDetached(const std::vector<std::string>& args) {
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     pid_t pid = 0;
-    posix_spawnattr_t attr;
-    childSpawnAttributes(attr);
-    const int rc = posix_spawnp(&pid, argv[0], nullptr, &attr, argv.data(), environ);
-    posix_spawnattr_destroy(&attr);
-    if (rc != 0) return false;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
     std::thread([pid] {
         int status = 0;
         waitpid(pid, &status, 0);

@@ -1,5 +1,4 @@
 #include "platform/process.h"
-#include "platform/signals.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -76,10 +75,7 @@ bool Process::start(const std::vector<std::string>& args, const std::string& wor
     for (auto& entry : entries) envp.push_back(entry.data());
     envp.push_back(nullptr);
     pid_t pid = 0;
-    posix_spawnattr_t attr;
-    childSpawnAttributes(attr);
-    const int rc = posix_spawn(&pid, argv[0], &actions, &attr, argv.data(), envp.data());
-    posix_spawnattr_destroy(&attr);
+    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) return false;
     impl_->pid = pid;

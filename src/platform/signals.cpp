@@ -4,12 +4,10 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 
 #ifdef _WIN32
 #include <io.h>
 #else
-#include <pthread.h>
 #include <unistd.h>
 #endif
 
@@ -17,7 +15,7 @@ namespace platform {
 
 namespace {
 
-// Filled before the waiting thread starts and never changed afterwards.
+// Filled before the handler is installed and never changed afterwards: the handler only reads them.
 char termMessage[256];
 char intMessage[256];
 
@@ -28,7 +26,8 @@ void copyLine(char* to, const std::string& text) {
     to[n + 1] = '\0';
 }
 
-[[noreturn]] void endWith(int signal) {
+// Only what may run inside a signal handler: write and _exit.
+extern "C" void onTerminationSignal(int signal) {
     const char* line = signal == SIGINT ? intMessage : termMessage;
 #ifdef _WIN32
     _write(2, line, static_cast<unsigned>(std::strlen(line)));
@@ -38,12 +37,6 @@ void copyLine(char* to, const std::string& text) {
     ::_exit(1);
 #endif
 }
-
-#ifdef _WIN32
-extern "C" void onTerminationSignal(int signal) {
-    endWith(signal);
-}
-#endif
 
 } // namespace
 
@@ -59,33 +52,13 @@ void endOnTerminationSignals(const std::string& program) {
     std::signal(SIGTERM, onTerminationSignal);
     std::signal(SIGINT, onTerminationSignal);
 #else
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGTERM);
-    sigaddset(&set, SIGINT);
-    pthread_sigmask(SIG_BLOCK, &set, nullptr);
-    std::thread([set] {
-        int signal = 0;
-        while (sigwait(&set, &signal) != 0) {
-        }
-        endWith(signal);
-    }).detach();
+    struct sigaction act {};
+    act.sa_handler = onTerminationSignal;
+    sigemptyset(&act.sa_mask);
+    act.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &act, nullptr);
+    sigaction(SIGINT, &act, nullptr);
 #endif
 }
-
-#ifndef _WIN32
-void childSpawnAttributes(posix_spawnattr_t& attr) {
-    posix_spawnattr_init(&attr);
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigmask(&attr, &none);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGTERM);
-    sigaddset(&defaults, SIGINT);
-    posix_spawnattr_setsigdefault(&attr, &defaults);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-}
-#endif
 
 } // namespace platform

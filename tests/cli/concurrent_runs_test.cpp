@@ -177,6 +177,13 @@ protected:
             "select id_atualiza_kit from mov_atualiza_kit where dh_atualiza_final is null and no_kit = " +
             std::to_string(kit));
     }
+    // The end of a program sent a signal: one that runs on for 10 seconds is killed (and the test fails on
+    // its exit status).
+    static ProcessResult endOf(testsupport::StartedProcess& p, pid_t program) {
+        p.waitUntil([] { return false; }, 10000);
+        if (p.running()) ::kill(program, SIGKILL);
+        return p.finish();
+    }
     static bool succeeded(const ProcessResult& r) {
         return r.status == 0 && r.output.find("\nviagem=") != std::string::npos;
     }
@@ -330,7 +337,7 @@ TEST_F(InterruptedRuns, AKilledRunLeavesWhatARefusedRunLeaves) {
             ASSERT_TRUE(p.waitUntil([&] { return p.child() > 0 && m.reached(p); }, 60000)) << p.output();
             const pid_t program = p.child();
             ::kill(program, sig);
-            const ProcessResult r = p.finish();
+            const ProcessResult r = endOf(p, program);
             EXPECT_EQ(r.status, 1) << r.output;
             EXPECT_THAT(r.output, HasSubstr(platform::terminationMessage("corvana", sig) + "\n"));
             expectNothingRecorded(kit, 0, 1, unstamped);
@@ -359,8 +366,9 @@ TEST_F(InterruptedRuns, KilledRightAfterTheUpload) {
         },
         60000))
         << p.output();
-    ::kill(p.child(), SIGTERM);
-    const ProcessResult r = p.finish();
+    const pid_t program = p.child();
+    ::kill(program, SIGTERM);
+    const ProcessResult r = endOf(p, program);
     EXPECT_EQ(r.status, 1) << r.output;
     const auto trip = openTrips(kit);
     RecordProperty("trip recorded before the signal", trip.empty() ? "no" : "yes");

@@ -36,6 +36,8 @@ public:
     // The program this one started as its only child (the program run by runuser), or 0.
     pid_t child() const;
     const std::string& output() const { return output_; }
+    // False once the program's output has closed (it ended).
+    bool running() const { return !ended_; }
     // Waits for the end, reading the rest of the output.
     ProcessResult finish();
 

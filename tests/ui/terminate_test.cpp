@@ -34,7 +34,8 @@ struct Ended {
 Ended signalAndWait(testsupport::StartedProcess& p, int sig) {
     const auto sent = std::chrono::steady_clock::now();
     ::kill(p.pid(), sig);
-    p.waitUntil([] { return false; }, 10000); // reads until the program ends (its output closes)
+    p.waitUntil([] { return false; }, 10000);  // reads until the program ends (its output closes)
+    if (p.running()) ::kill(p.pid(), SIGKILL); // it ran on: the test fails below, and the program goes
     Ended e{p.finish(), 0};
     e.milliseconds = static_cast<long>(
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent)
