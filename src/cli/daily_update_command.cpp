@@ -61,6 +61,7 @@ int dailyUpdate(Context& c) {
 
     const std::string antes = notasDaViagem(c.central, e.viagem->idAtualizaKit);
     intake::AtualizacaoDiaria driver(c.central, ui, amb);
+    waitForTestBarrier();
     const intake::ResultadoAtualizacaoDiaria r = driver.processar(e);
     const std::string depois = notasDaViagem(c.central, e.viagem->idAtualizaKit);
 

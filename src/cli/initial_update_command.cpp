@@ -11,15 +11,9 @@
 #include "platform/platform.h"
 #include "transport/kit_folders.h"
 
-#include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <ostream>
-#include <random>
 #include <set>
-#include <thread>
 
 namespace cli {
 
@@ -31,19 +25,6 @@ constexpr const char* kUsage =
     "                         --faixas-nf ID,ID --faixas-pedido ID,ID [--log PASTA]\n"
     "  sem --placa e --uf vale o veículo gravado no vendedor; as faixas livres: corvana free-ranges "
     "--empresa ID\n";
-
-// Test hook: when CORVANA_TEST_BARRIER names a file, the run (its options read and its ranges ticked)
-// announces itself with a file "<barrier>.<random number>" and waits until the barrier file exists (at most a
-// minute), so that a test can start several programs and let them begin their runs at the same moment.
-void waitForTestBarrier() {
-    const char* barrier = std::getenv("CORVANA_TEST_BARRIER");
-    if (!barrier || !*barrier) return;
-    std::ofstream(std::string(barrier) + "." + std::to_string(std::random_device{}()));
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    std::error_code ec;
-    while (!std::filesystem::exists(barrier, ec) && std::chrono::steady_clock::now() < limit)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-}
 
 bool parseKeys(const std::string& text, std::vector<int>& out) {
     std::size_t start = 0;
