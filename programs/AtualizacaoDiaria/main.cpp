@@ -19,6 +19,7 @@
 #include "app/settings.h"
 #include "db/value.h"
 #include "platform/platform.h"
+#include "platform/signals.h"
 #include "transport/receive.h"
 
 #include <cstdlib>
@@ -53,6 +54,7 @@ void writeAtomically(const std::string& path, const std::string& content) {
 } // namespace
 
 int main(int argc, char** argv) {
+    platform::endOnTerminationSignals("AtualizacaoDiaria");
     if (argc != 6) {
         std::cerr << "uso: AtualizacaoDiaria HOSTFTP USUARIOFTP SENHAFTP Kit<n> PASTA\n";
         return 2;

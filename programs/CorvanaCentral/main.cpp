@@ -2,6 +2,7 @@
 // (connections), then the start window logs the user in, then the frame runs.
 #include "maint/update_check.h"
 #include "platform/platform.h"
+#include "platform/signals.h"
 #include "ui/TfrmAtualizacaoDiaria.h"
 #include "ui/TfrmAtualizacaoInicial.h"
 #include "ui/TfrmInclusaoFaixaNf.h"
@@ -17,6 +18,8 @@
 #include <QStringList>
 
 int main(int argc, char** argv) {
+    // Ends at once on SIGTERM and SIGINT: unsaved edits are dropped, open transactions roll back.
+    platform::endOnTerminationSignals("CorvanaCentral");
     ui::CorvanaApplication app(argc, argv);
     std::string settings = platform::settingsFileFor(platform::executablePath());
     const QStringList args = app.arguments();

@@ -1,4 +1,5 @@
 #include "cli/cli.h"
+#include "platform/signals.h"
 
 #include <iostream>
 
@@ -7,6 +8,7 @@ void registerReportCommands();
 #endif
 
 int main(int argc, char** argv) {
+    platform::endOnTerminationSignals("corvana");
 #ifdef CORVANA_WITH_REPORTS
     registerReportCommands();
 #endif

@@ -87,6 +87,7 @@ DesfechoKit atualizaKit(Context& c, const intake::ViagemAberta& viagem, int tipo
     const int errosAntes = arquivosEmErros(c.central, viagem.noKit);
     const std::string antes = notasDaViagem(c.central, viagem.idAtualizaKit);
     intake::AtualizacaoDiaria driver(c.central, ui, amb);
+    waitForTestBarrier();
     const intake::ResultadoAtualizacaoDiaria r = driver.processar(e);
     const std::string depois = notasDaViagem(c.central, viagem.idAtualizaKit);
 

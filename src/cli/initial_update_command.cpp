@@ -6,8 +6,10 @@
 #include "cli/cli_interaction.h"
 #include "cli/options.h"
 #include "forms/config_gerais.h"
+#include "kitprep/initial_package_repair.h"
 #include "kitprep/initial_update.h"
 #include "platform/platform.h"
+#include "transport/kit_folders.h"
 
 #include <map>
 #include <ostream>
@@ -146,6 +148,7 @@ int prepareKit(Context& c) {
     driver.carregarFaixas(e.idEmpresa);
     if (!tick(driver.nfs(), nfs, "NF", c.err) || !tick(driver.pedidos(), pedidos, "Pedido", c.err)) return 2;
 
+    waitForTestBarrier();
     const kitprep::ResultadoAtualizacaoInicial r = driver.gerar(e);
     switch (r.desfecho) {
     case kitprep::DesfechoAtualizacaoInicial::Concluida:
@@ -158,6 +161,20 @@ int prepareKit(Context& c) {
         break;
     }
     return 1;
+}
+
+int publishKit(Context& c) {
+    std::map<std::string, std::string> o;
+    if (!parseOptions(c.args, {"kit"}, o, c.err) || o["kit"].empty() ||
+        o["kit"].find_first_not_of("0123456789") != std::string::npos ||
+        transport::normalizeKitNumber(o["kit"]).size() > 9) {
+        c.err << "uso: corvana publish-kit --kit N\n";
+        return 2;
+    }
+    transport::FtpClient ftp;
+    const kitprep::ResultadoReparoRemessa r = kitprep::completarRemessaInicial(c.central, ftp, o["kit"]);
+    (r.desfecho == kitprep::ReparoRemessa::EmAndamento ? c.err : c.out) << r.texto << '\n';
+    return r.desfecho == kitprep::ReparoRemessa::EmAndamento ? 1 : 0;
 }
 
 int freeRanges(Context& c) {
@@ -193,6 +210,11 @@ void registerInitialUpdateCommands() {
                     }
                     return prepareKit(c);
                 }});
+    registerCommand(
+        Command{"publish-kit",
+                "publish-kit --kit N  completa (publica) ou desfaz a remessa inicial que ficou sem "
+                "publicar no FTP",
+                true, publishKit});
     registerCommand(Command{"free-ranges",
                             "free-ranges --empresa ID  faixas de numeração livres da empresa (NF e Pedido)",
                             true, freeRanges});

@@ -2,7 +2,9 @@
 
 #include "db/named_params.h"
 
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 namespace data {
 
@@ -33,6 +35,37 @@ int nextTripKey(db::Transaction& tx) {
     q.open();
     db::Value v = q.fetch() ? q.field("id") : db::Value();
     return v.isNull() ? 1 : static_cast<int>(v.asInt());
+}
+
+int insertWithNextKey(db::Transaction&, int firstKey, const std::function<void(int key)>& insert,
+                      int attempts) {
+    int key = firstKey;
+    for (int i = 1;; ++i, ++key) {
+        try {
+            insert(key);
+            return key;
+        } catch (const db::Error& e) {
+            if (i >= attempts || !(e.isDuplicateKey() || e.isLockConflict())) throw;
+        }
+    }
+}
+
+void whileLocked(const std::function<void()>& write, int limitMs) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    while (true) {
+        try {
+            write();
+            return;
+        } catch (const db::Error& e) {
+            if (!e.isLockConflict() || std::chrono::steady_clock::now() >= limit) throw;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+int insertWithNextKey(db::Transaction& tx, const std::string& table, const std::string& column,
+                      const std::function<void(int key)>& insert, int attempts) {
+    return insertWithNextKey(tx, Fc_ultimoCodigo(tx, table, column), insert, attempts);
 }
 
 void pc_Situacao(db::Transaction& tx, int situacao, int idAtualizaKit, bool commit) {

@@ -118,6 +118,11 @@ bool Error::isLockConflict() const {
            sqlCode_ == -913 || std::string(what()).find("lock conflict") != std::string::npos;
 }
 
+bool Error::isDuplicateKey() const {
+    return gdsCode_ == isc_unique_key_violation || gdsCode_ == isc_no_dup || sqlCode_ == -803 ||
+           std::string(what()).find("violation of PRIMARY or UNIQUE KEY") != std::string::npos;
+}
+
 // ---------------- Connection ----------------
 
 struct Connection::Impl {

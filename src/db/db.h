@@ -20,6 +20,9 @@ public:
     int sqlCode() const { return sqlCode_; }
     long gdsCode() const { return gdsCode_; }
     bool isLockConflict() const;
+    // A primary or unique key that another row (committed, or inserted by a transaction still open)
+    // already holds.
+    bool isDuplicateKey() const;
 
 private:
     int sqlCode_;

@@ -200,7 +200,10 @@ struct NewCustomers::Impl {
             {"DT_NASCIMENTO", r["DT_NASCIMENTO"]}};
         for (const char* flag : kFlagsN)
             p.emplace_back(flag, "N");
-        pessoa.row(p);
+        ctx.idNovoCodigoCliente = data::insertWithNextKey(l.central, ctx.idNovoCodigoCliente, [&](int k) {
+            p.front().second = k;
+            pessoa.row(p);
+        });
 
         // One contact, or two when there is a second phone; only the first carries the e-mail address
         // and the principal flags.
@@ -208,49 +211,52 @@ struct NewCustomers::Impl {
         for (int i = 1; i <= contatos; ++i) {
             const bool primeiro = i == 1;
             const char* flag = primeiro ? "S" : "N";
-            contato.row({{"ID_CONTATO_PESSOA",
-                          data::Fc_ultimoCodigo(l.central, "cad_contato_pessoa", "ID_CONTATO_PESSOA")},
-                         {"ID_PESSOA", ctx.idNovoCodigoCliente},
-                         {"NM_CONTATO", r["NM_CONTATO"]},
-                         {"SG_ORIGEM_CAD", "V"},
-                         {"ST_FAX_PRINCIPAL", "N"},
-                         {"CT_CONTROLADOR", "N"},
-                         {"CT_ADMINISTRADOR", "N"},
-                         {"CT_PROCURADOR", "N"},
-                         {"CT_CONTROLADORA", "N"},
-                         {"CT_CONTROLADA", "N"},
-                         {"CT_COLIGADA", "N"},
-                         {"NO_FONE", primeiro ? r["NO_FONE1"] : r["NO_FONE2"]},
-                         {"ST_FONE_PRINCIPAL", flag},
-                         {"ST_CONTATO_COBRANCA", flag},
-                         {"ST_CONTATO_COMERCIAL", flag},
-                         {"ST_EMAIL_PRINCIPAL", flag},
-                         {"ST_EMAIL_COMISSAO", flag},
-                         {"NM_E_MAIL", primeiro ? email : db::Value()},
-                         {"ST_EMAIL_NFE", primeiro && !empty(email) ? "S" : "N"}});
+            data::insertWithNextKey(l.central, "cad_contato_pessoa", "ID_CONTATO_PESSOA", [&](int k) {
+                contato.row({{"ID_CONTATO_PESSOA", k},
+                             {"ID_PESSOA", ctx.idNovoCodigoCliente},
+                             {"NM_CONTATO", r["NM_CONTATO"]},
+                             {"SG_ORIGEM_CAD", "V"},
+                             {"ST_FAX_PRINCIPAL", "N"},
+                             {"CT_CONTROLADOR", "N"},
+                             {"CT_ADMINISTRADOR", "N"},
+                             {"CT_PROCURADOR", "N"},
+                             {"CT_CONTROLADORA", "N"},
+                             {"CT_CONTROLADA", "N"},
+                             {"CT_COLIGADA", "N"},
+                             {"NO_FONE", primeiro ? r["NO_FONE1"] : r["NO_FONE2"]},
+                             {"ST_FONE_PRINCIPAL", flag},
+                             {"ST_CONTATO_COBRANCA", flag},
+                             {"ST_CONTATO_COMERCIAL", flag},
+                             {"ST_EMAIL_PRINCIPAL", flag},
+                             {"ST_EMAIL_COMISSAO", flag},
+                             {"NM_E_MAIL", primeiro ? email : db::Value()},
+                             {"ST_EMAIL_NFE", primeiro && !empty(email) ? "S" : "N"}});
+            });
         }
 
         // Its one address: billing, delivery and collection.
-        ctx.idNovoCodigoEndereco = data::Fc_ultimoCodigo(l.central, "cad_end_pessoa", "ID_END_PESSOA");
         cidade = r["ID_CIDADE"];
-        endereco.row({{"ID_END_PESSOA", ctx.idNovoCodigoEndereco},
-                      {"ID_PESSOA", ctx.idNovoCodigoCliente},
-                      {"ID_CIDADE", cidade},
-                      {"NO_CEP", r["NO_CEP"]},
-                      {"NM_LOGRADOURO", r["NM_LOGRADOURO"]},
-                      {"DS_NUMERO", numero},
-                      {"DS_COMPLEMENTO", r["DS_COMPLEMENTO"]},
-                      {"NM_BAIRRO", r["NM_BAIRRO"]},
-                      {"ST_FATURA", "S"},
-                      {"ST_ENTREGA", "S"},
-                      {"ST_COBRANCA", "S"},
-                      {"ST_CORRESP", "S"},
-                      {"ST_COMERCIAL", "S"},
-                      {"ST_RESIDENCIAL", "N"},
-                      {"ST_CONJUGE", "N"},
-                      {"SG_ORIGEM_CAD", "V"},
-                      {"ID_LOG_INC", usuarioKit},
-                      {"DH_LOG_INC", emissaoHora}});
+        ctx.idNovoCodigoEndereco =
+            data::insertWithNextKey(l.central, "cad_end_pessoa", "ID_END_PESSOA", [&](int k) {
+                endereco.row({{"ID_END_PESSOA", k},
+                              {"ID_PESSOA", ctx.idNovoCodigoCliente},
+                              {"ID_CIDADE", cidade},
+                              {"NO_CEP", r["NO_CEP"]},
+                              {"NM_LOGRADOURO", r["NM_LOGRADOURO"]},
+                              {"DS_NUMERO", numero},
+                              {"DS_COMPLEMENTO", r["DS_COMPLEMENTO"]},
+                              {"NM_BAIRRO", r["NM_BAIRRO"]},
+                              {"ST_FATURA", "S"},
+                              {"ST_ENTREGA", "S"},
+                              {"ST_COBRANCA", "S"},
+                              {"ST_CORRESP", "S"},
+                              {"ST_COMERCIAL", "S"},
+                              {"ST_RESIDENCIAL", "N"},
+                              {"ST_CONJUGE", "N"},
+                              {"SG_ORIGEM_CAD", "V"},
+                              {"ID_LOG_INC", usuarioKit},
+                              {"DH_LOG_INC", emissaoHora}});
+            });
     }
 
     std::string novoCodigo() {
@@ -341,19 +347,21 @@ void NewCustomers::FcInsereTarefa(int idNfComercio, int idCliente) {
     };
     const db::Timestamp agora = db::Timestamp::now();
     for (const Tarefa& t : tarefas)
-        d.tarefa.row({{"ID_TAREFA", data::Fc_ultimoCodigo(d.l.central, "tab_tarefa", "ID_TAREFA")},
-                      {"ID_USUARIO_CRIACAO", d.usuarioKit},
-                      {"ID_PESSOA", idCliente},
-                      {"DS_TAREFA", t.titulo},
-                      {"TX_DETALHE", std::string(kTarefaDetalhe) + "\r" + t.pedido},
-                      {"ST_COMERCIAL", t.comercial},
-                      {"ST_OPERACIONAL", "N"},
-                      {"ST_ADMINISTRATIVO", "N"},
-                      {"ST_FINANCEIRO", t.financeiro},
-                      {"ST_COMPRAS", "N"},
-                      {"DH_CRIACAO", agora},
-                      {"DT_AVISO", agora.date},
-                      {"ID_NF_COMERCIO", idNfComercio}});
+        data::insertWithNextKey(d.l.central, "tab_tarefa", "ID_TAREFA", [&](int k) {
+            d.tarefa.row({{"ID_TAREFA", k},
+                          {"ID_USUARIO_CRIACAO", d.usuarioKit},
+                          {"ID_PESSOA", idCliente},
+                          {"DS_TAREFA", t.titulo},
+                          {"TX_DETALHE", std::string(kTarefaDetalhe) + "\r" + t.pedido},
+                          {"ST_COMERCIAL", t.comercial},
+                          {"ST_OPERACIONAL", "N"},
+                          {"ST_ADMINISTRATIVO", "N"},
+                          {"ST_FINANCEIRO", t.financeiro},
+                          {"ST_COMPRAS", "N"},
+                          {"DH_CRIACAO", agora},
+                          {"DT_AVISO", agora.date},
+                          {"ID_NF_COMERCIO", idNfComercio}});
+        });
 }
 
 } // namespace intake

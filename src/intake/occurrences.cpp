@@ -128,15 +128,16 @@ struct OccurrenceImport::Impl {
         findOccurrence.close();
         if (found) return existing;
 
-        const int key = data::Fc_ultimoCodigo(l.central, "mov_ocorrencia", "ID_OCORRENCIA");
         insertOccurrence.clearParams();
-        insertOccurrence.set("ID_OCORRENCIA", key);
         insertOccurrence.set("ID_ATUALIZA_KIT", l.ctx.itIdAtualizaKit);
         insertOccurrence.set("DT_REGISTRO", dateOf(row["DT_REGISTRO"]));
         for (const char* col : kOcorrenciaColunas)
             insertOccurrence.set(col, row[col]);
         insertOccurrence.set("HO_REGISTRO", timeOf(row["HO_REGISTRO"]));
-        insertOccurrence.execute();
+        const int key = data::insertWithNextKey(l.central, "mov_ocorrencia", "ID_OCORRENCIA", [&](int k) {
+            insertOccurrence.set("ID_OCORRENCIA", k);
+            insertOccurrence.execute();
+        });
         l.central.commitRetaining();
         return key;
     }
@@ -150,11 +151,12 @@ struct OccurrenceImport::Impl {
             const std::int64_t n = countReason.fetch() ? countReason.field(0).asInt() : 0;
             countReason.close();
             if (n != 0) continue;
-            insertReason.set("ID_OCORRENCIA_MOTIVO", data::Fc_ultimoCodigo(l.central, "mov_ocorrencia_motivo",
-                                                                           "ID_OCORRENCIA_MOTIVO"));
             insertReason.set("ID_OCORRENCIA", centralKey);
             insertReason.set("ID_MOTIVO", reason["ID_MOTIVO"]);
-            insertReason.execute();
+            data::insertWithNextKey(l.central, "mov_ocorrencia_motivo", "ID_OCORRENCIA_MOTIVO", [&](int k) {
+                insertReason.set("ID_OCORRENCIA_MOTIVO", k);
+                insertReason.execute();
+            });
             l.central.commitRetaining();
         }
     }
@@ -173,15 +175,16 @@ struct OccurrenceImport::Impl {
 
     void insertKitMessage(const KitRow& m) {
         insertMessage.clearParams();
-        insertMessage.set("ID_COMUNICACAO",
-                          data::Fc_ultimoCodigo(l.central, "sis_comunicacao", "id_comunicacao"));
         for (const char* col : {"DT_COMUNICACAO", "HO_COMUNICACAO", "ID_REMETENTE", "ID_DESTINATARIO",
                                 "DS_ASSUNTO", "DS_COMUNICACAO", "HO_RECEB"})
             insertMessage.set(col, m[col]);
         insertMessage.set("DT_RECEB", dateAfterZero(m["DT_RECEB"]));
         insertMessage.set("DH_TRANSMISSAO", timestampAfterZero(m["DH_TRANSMISSAO"]));
         insertMessage.set("ID_ATUALIZA_KIT", l.ctx.itIdAtualizaKit);
-        insertMessage.execute();
+        data::insertWithNextKey(l.central, "sis_comunicacao", "id_comunicacao", [&](int k) {
+            insertMessage.set("ID_COMUNICACAO", k);
+            insertMessage.execute();
+        });
     }
 };
 

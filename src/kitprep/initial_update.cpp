@@ -1,6 +1,7 @@
 #include "kitprep/initial_update.h"
 
 #include "app/paths.h"
+#include "data/attachment_claim.h"
 #include "data/keys.h"
 #include "data/records.h"
 #include "kitprep/checks.h"
@@ -8,6 +9,7 @@
 #include "kitprep/preflight.h"
 #include "kitprep/price_table.h"
 #include "kitprep/reference_copy.h"
+#include "numbering/consistency.h"
 #include "transport/ftp_exchange.h"
 #include "transport/kit_folders.h"
 #include "transport/package.h"
@@ -59,11 +61,6 @@ std::string numeroDoKit(const std::string& typed) {
     return n;
 }
 
-std::size_t caracteres(const std::string& utf8) {
-    return static_cast<std::size_t>(std::count_if(
-        utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-}
-
 std::string maiusculas(std::string s) {
     for (char& c : s)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -75,6 +72,24 @@ std::optional<int> tabela(int id) {
 }
 
 } // namespace
+
+bool placaValida(const std::string& placa) {
+    if (placa.size() != 7) return false;
+    const auto letra = [](char c) { return c >= 'A' && c <= 'Z'; };
+    const auto digito = [](char c) { return c >= '0' && c <= '9'; };
+    return letra(placa[0]) && letra(placa[1]) && letra(placa[2]) && digito(placa[3]) &&
+           (letra(placa[4]) || digito(placa[4])) && digito(placa[5]) && digito(placa[6]);
+}
+
+std::string mensagemPacoteNaoPublicado(const std::string& kit, const std::string& erro) {
+    return "A viagem do Kit" + kit + " foi gravada, mas a remessa inicial não pôde ser publicada no FTP (" +
+           erro + "). Ela aguarda no servidor: publique-a com \"corvana publish-kit --kit " + kit + "\".";
+}
+
+std::string mensagemKitEmPreparo(const std::string& kit) {
+    return "Já existe uma Atualização Inicial em andamento para o Kit" + kit +
+           ". Aguarde o término antes de preparar este kit novamente.";
+}
 
 std::string notasInicioViagem(const db::Timestamp& momento) {
     return "Atualização Inicial iniciado em " + momento.toDmyHms();
@@ -124,6 +139,14 @@ struct AtualizacaoInicial::Execucao {
 
     db::Connection transferDb;                 // IBDBGen2
     std::unique_ptr<db::Transaction> transfer; // IBTranGen2
+
+    // What the run holds against other workstations, released in this order at its end: the claims on
+    // the four ranges and on the trip key (row locks of a transaction of its own on the central
+    // connection, committed with the trip) and the claim on the kit (an attachment named after it).
+    std::unique_ptr<data::AttachmentClaim> travaKit;
+    std::unique_ptr<db::Transaction> reserva;
+    std::vector<int> correioCopiado; // the central keys of the mail written into the package
+    bool pacoteEnviado = false;      // the package waits under its temporary name on the server
 
     Execucao(AtualizacaoInicial& driver, const EntradaAtualizacaoInicial& entrada)
         : d(driver), e(entrada), ui(driver.ui_), central(driver.central_.centralTx()),
@@ -179,7 +202,8 @@ struct AtualizacaoInicial::Execucao {
         const long prazo = vencimento.toDays() - hoje.toDays();
         if (prazo < 7 || prazo > 28) return recusa("O prazo deve ser entre 7 e 28 dias", Foco::Vencimento);
 
-        PcDefineEmpresaClienteNovo(central, cnpj);
+        // Every run writes the parameter row: another workstation's run may hold it for a moment.
+        data::whileLocked([&] { PcDefineEmpresaClienteNovo(central, cnpj); });
         if (!FcParametrosClienteNovo(central, std::to_string(idEmpresa), clienteNovo, ui)) return false;
         if (!d.amb_.validarConfGerais()) return false;
         if (!FcValidarFaixaNumeracao(central, kOrigemInicial, idEmpresa, par, ui, d.amb_.abrirJanelaFaixas))
@@ -200,9 +224,10 @@ struct AtualizacaoInicial::Execucao {
         idRegiao = *e.idRegiao;
         if (kit.empty()) return recusa("Informe o número do kit", Foco::NoKit);
         if (app::trimmed(e.ufPlaca).empty()) return recusa("Informe a UF da placa do veículo", Foco::UfPlaca);
-        placa = maiusculas(e.placa);
-        // The plate box holds at most 7 characters; anything else is no plate.
-        if (caracteres(placa) != 7) return recusa("Placa do veículo inválida", Foco::Placa);
+        placa = maiusculas(app::trimmed(e.placa));
+        // The two forms vehicles carry: three letters and four digits, or the national form with a
+        // letter in fifth place.
+        if (!placaValida(placa)) return recusa("Placa do veículo inválida", Foco::Placa);
         return true;
     }
 
@@ -241,6 +266,14 @@ struct AtualizacaoInicial::Execucao {
         PcValidaPedidoOutraEmpresa(central, idRegiao, kOrigemInicial, par, cnpj, pf);
         PcValidaContaClienteBoleto(central, idRegiao, kOrigemInicial, pf);
 
+        // One run per kit at a time, from any workstation: the second is refused here, before it
+        // touches the kit's folders.
+        travaKit = data::AttachmentClaim::take(d.central_.paramsFor(d.central_.session().centralDatabase),
+                                               "CorvanaCentral Atualizacao Inicial Kit" + kit);
+        if (!travaKit) {
+            ui.message(app::MessageKind::Warning, app::kTitleAviso, mensagemKitEmPreparo(kit));
+            return false;
+        }
         if (auto emUso = kitEmUso(central, std::stoi(kit))) {
             ui.message(app::MessageKind::Warning, app::kTitleAviso, *emUso);
             return false;
@@ -289,7 +322,7 @@ struct AtualizacaoInicial::Execucao {
 
     // Phase 4, steps 22 to 26: up to an open transfer database.
     bool bancoCriado() {
-        gravarVeiculoVendedor(central, idVendedor, Veiculo{placa, e.ufPlaca});
+        data::whileLocked([&] { gravarVeiculoVendedor(central, idVendedor, Veiculo{placa, e.ufPlaca}); });
         ui.busy(true);
         pastas.PCriarPastaPadraos(kit);
 
@@ -333,7 +366,7 @@ struct AtualizacaoInicial::Execucao {
         }
         ui.progressPosition(0, kProgressoMaximo);
         PcInsertTabeladePrecoBancoVendedor(central, tabela(par.tabelaPrecoPadrao), *transfer);
-        r.idAtualizaKit = data::nextTripKey(central);
+        // The trip key was claimed with the ranges (faixasReservadas).
 
         auto& t = *transfer;
         const int pausa = d.amb_.pausaMs;
@@ -384,6 +417,14 @@ struct AtualizacaoInicial::Execucao {
         copyGroupRules(central, t, ui, pausa);
         avanca();
         copySellerMail(central, t, idUsuarioVendedor, r.idAtualizaKit, ui, pausa);
+        {
+            // The mail stamped at the end is exactly this: a message written meanwhile waits for the
+            // next daily package.
+            db::Statement q(t, "select id_central from sis_comunicacao where id_central is not null");
+            q.open();
+            while (q.fetch())
+                correioCopiado.push_back(static_cast<int>(q.asInt("ID_CENTRAL")));
+        }
         avanca();
         db::Statement numeracao = Pc_InsercaoNumDoc(t);
         Pc_InsercaoFaixaNumeracao(numeracao, t, 1, d.nfs_, idEmpresa, faixas);
@@ -433,7 +474,7 @@ struct AtualizacaoInicial::Execucao {
 
         transport::UploadCheck envio;
         try {
-            envio = transport::uploadInitialPackage(d.ftp_, ftp, kit, pacoteLocal());
+            envio = transport::uploadInitialPackageUnpublished(d.ftp_, ftp, kit, pacoteLocal());
         } catch (const transport::FtpError& erro) {
             // A transfer cut short may leave its temporary file on the server. When the server still
             // answers, that file is removed and the run ends as a failed transfer with the server's
@@ -443,6 +484,8 @@ struct AtualizacaoInicial::Execucao {
         }
         // A package that did not arrive whole never took its name on the server; nothing is left there.
         if (!envio.ok) return transferenciaFalhou({});
+        // It waits under its temporary name, where no kit takes it, until the trip is committed.
+        pacoteEnviado = true;
 
         ui.busy(false);
         texto("Transferência de dados para o servidor OK");
@@ -465,24 +508,99 @@ struct AtualizacaoInicial::Execucao {
         return false;
     }
 
-    // Phase 6, steps 38 to 43.
-    void viagemGravada() {
-        try {
-            db::Statement u(central,
-                            "UPDATE sis_comunicacao "
-                            " SET dh_transmissao = CURRENT_DATE + CURRENT_TIME,"
-                            " id_atualiza_kit = :idKit"
-                            " WHERE id_destinatario in(SELECT SU.id_usuario FROM SIS_USUARIO SU"
-                            "                                          WHERE SU.id_pessoa = :id_pessoa)"
-                            " AND dh_transmissao IS NULL");
-            u.set("idKit", r.idAtualizaKit).set("id_pessoa", idVendedor);
-            u.execute();
-            central.commitRetaining();
-        } catch (const std::exception&) {
-            try {
-                central.rollbackRetaining();
-            } catch (const std::exception&) {
+    // Between the pre-flight checks and the kit's folders: the numbers and the trip key are claimed, so
+    // that no other workstation can lend the same ranges or take the same key while this run builds and
+    // uploads. The claims are row locks of a transaction of its own (no wait): the four ranges, locked by
+    // an update that changes nothing and touches only ranges still free, and the trip row, inserted now
+    // under the next key by maximum (the next key again when another run holds that one). A run that ends
+    // in any other way than a recorded trip, a killed one included, leaves them as they were.
+    bool faixasReservadas() {
+        const std::vector<Faixa> nfs = d.nfs_.ticked(), pedidos = d.pedidos_.ticked();
+        std::vector<Faixa> marcadas = nfs;
+        marcadas.insert(marcadas.end(), pedidos.begin(), pedidos.end());
+
+        // A range that shares numbers with another range of its numbering is never lent, whatever the
+        // state of the other one ("Alterar Número Final" may have lengthened one over the next).
+        const std::vector<numbering::Block> blocos = numbering::readBlocks(central);
+        for (const Faixa& f : marcadas)
+            if (const auto outra = numbering::overlappingBlock(blocos, f.id)) {
+                recusa("A faixa de numeração " + std::to_string(f.primeiro) + " a " +
+                       std::to_string(f.ultimo) + " (série " + f.serie +
+                       ") tem números em comum com a faixa " + std::to_string(outra->primeiro) + " a " +
+                       std::to_string(outra->ultimo) +
+                       " da mesma numeração. Corrija as faixas e selecione outras.");
+                reinicia();
+                return false;
             }
+
+        reserva = std::make_unique<db::Transaction>(d.central_.central());
+        long livres = 0;
+        try {
+            db::Statement u(*reserva, "update mov_numera_kit set no_kit = no_kit"
+                                      " where id_numera_kit in (:f1, :f2, :f3, :f4)"
+                                      " and no_kit is null and dh_atualiza_inicial is null");
+            u.set("f1", marcadas.at(0).id)
+                .set("f2", marcadas.at(1).id)
+                .set("f3", marcadas.at(2).id)
+                .set("f4", marcadas.at(3).id);
+            livres = u.execute();
+        } catch (const db::Error& erro) {
+            if (!erro.isLockConflict()) throw;
+        }
+        if (livres != 4) {
+            reserva.reset();
+            recusa(kMsgFaixaJaEmprestada);
+            reinicia();
+            return false;
+        }
+
+        db::Timestamp agora = db::Timestamp::now();
+        agora.time.fraction = 0;
+        db::Statement ins(*reserva, "insert into MOV_ATUALIZA_KIT"
+                                    "  (ID_ATUALIZA_KIT, NO_KIT, ID_VENDEDOR, ID_REGIAO_VENDA, "
+                                    " DH_ATUALIZA_INICIAL, "
+                                    "   DH_ATUALIZA_DIARIA, DH_ATUALIZA_FINAL, ID_EMPRESA, DS_UF_PLACA, "
+                                    " DS_PLACA_VEICULO, "
+                                    "   ID_AJUDANTE, VL_KM_INICIAL, VL_KM_FINAL, TX_FECHAMENTO)"
+                                    " values"
+                                    "  (:ID_ATUALIZA_KIT, :NO_KIT, :ID_VENDEDOR, :ID_REGIAO_VENDA, "
+                                    " :DH_ATUALIZA_INICIAL, "
+                                    "   :DH_ATUALIZA_DIARIA, :DH_ATUALIZA_FINAL, :ID_EMPRESA, :DS_UF_PLACA, "
+                                    " :DS_PLACA_VEICULO, "
+                                    "   :ID_AJUDANTE, :VL_KM_INICIAL, :VL_KM_FINAL, :TX_FECHAMENTO)");
+        ins.set("NO_KIT", std::stoi(kit))
+            .set("ID_VENDEDOR", idVendedor)
+            .set("ID_REGIAO_VENDA", idRegiao)
+            .set("DH_ATUALIZA_INICIAL", agora)
+            .set("ID_EMPRESA", idEmpresa)
+            .set("DS_UF_PLACA", e.ufPlaca)
+            .set("DS_PLACA_VEICULO", placa)
+            .set("ID_AJUDANTE", e.idAjudante ? db::Value(*e.idAjudante) : db::Value())
+            .set("TX_FECHAMENTO", notasInicioViagem(agora));
+        r.idAtualizaKit = data::insertWithNextKey(*reserva, data::nextTripKey(*reserva), [&](int chave) {
+            ins.set("ID_ATUALIZA_KIT", chave);
+            ins.execute();
+        });
+        return true;
+    }
+
+    // Phase 6, steps 38 to 43. Everything is written in the claims' transaction and becomes permanent
+    // at once; only then does the package take its final name on the server.
+    void viagemGravada() {
+        db::Transaction& tx = *reserva;
+        try {
+            db::Statement u(tx, "UPDATE sis_comunicacao "
+                                " SET dh_transmissao = CURRENT_DATE + CURRENT_TIME,"
+                                " id_atualiza_kit = :idKit"
+                                " WHERE id_destinatario in(SELECT SU.id_usuario FROM SIS_USUARIO SU"
+                                "                                          WHERE SU.id_pessoa = :id_pessoa)"
+                                " AND dh_transmissao IS NULL"
+                                " AND id_comunicacao = :id");
+            u.set("idKit", r.idAtualizaKit).set("id_pessoa", idVendedor);
+            for (int id : correioCopiado)
+                u.set("id", id).execute();
+        } catch (const std::exception&) {
+            // The failed statement left nothing behind; the stamps already made stay with the trip.
             ui.message(app::MessageKind::Warning, kTituloAvisoSistema,
                        "Erro na gravação de dados de Comunicação!");
         }
@@ -492,44 +610,29 @@ struct AtualizacaoInicial::Execucao {
         db::Timestamp momento = db::Timestamp::now();
         momento.time.fraction = 0;
         r.momento = momento;
-        // The trip, its lent ranges and its situation become permanent together: a trip without its
-        // ranges would leave them free for another kit while this one numbers from them.
+        db::Statement viagem(tx, "update MOV_ATUALIZA_KIT set DH_ATUALIZA_INICIAL = :DH_ATUALIZA_INICIAL,"
+                                 " TX_FECHAMENTO = :TX_FECHAMENTO where ID_ATUALIZA_KIT = :ID_ATUALIZA_KIT");
+        viagem.set("DH_ATUALIZA_INICIAL", momento)
+            .set("TX_FECHAMENTO", notasInicioViagem(momento))
+            .set("ID_ATUALIZA_KIT", r.idAtualizaKit);
+        viagem.execute();
+        texto("Atualização de Numeração de Kit OK", false);
+        if (PcMarcaFaixasEmprestadas(tx, faixas, std::stoi(kit), momento, r.idAtualizaKit, false) != 4)
+            throw std::logic_error("faixas reservadas perdidas"); // the locks make this impossible
+        data::pc_Situacao(tx, data::Aberto, r.idAtualizaKit, false);
+        tx.commit();
+        reserva.reset();
+        pacoteEnviado = false;
+
         try {
-            db::Statement ins(central,
-                              "insert into MOV_ATUALIZA_KIT"
-                              "  (ID_ATUALIZA_KIT, NO_KIT, ID_VENDEDOR, ID_REGIAO_VENDA, "
-                              " DH_ATUALIZA_INICIAL, "
-                              "   DH_ATUALIZA_DIARIA, DH_ATUALIZA_FINAL, ID_EMPRESA, DS_UF_PLACA, "
-                              " DS_PLACA_VEICULO, "
-                              "   ID_AJUDANTE, VL_KM_INICIAL, VL_KM_FINAL, TX_FECHAMENTO)"
-                              " values"
-                              "  (:ID_ATUALIZA_KIT, :NO_KIT, :ID_VENDEDOR, :ID_REGIAO_VENDA, "
-                              " :DH_ATUALIZA_INICIAL, "
-                              "   :DH_ATUALIZA_DIARIA, :DH_ATUALIZA_FINAL, :ID_EMPRESA, :DS_UF_PLACA, "
-                              " :DS_PLACA_VEICULO, "
-                              "   :ID_AJUDANTE, :VL_KM_INICIAL, :VL_KM_FINAL, :TX_FECHAMENTO)");
-            ins.set("ID_ATUALIZA_KIT", r.idAtualizaKit)
-                .set("NO_KIT", std::stoi(kit))
-                .set("ID_VENDEDOR", idVendedor)
-                .set("ID_REGIAO_VENDA", idRegiao)
-                .set("DH_ATUALIZA_INICIAL", momento)
-                .set("ID_EMPRESA", idEmpresa)
-                .set("DS_UF_PLACA", e.ufPlaca)
-                .set("DS_PLACA_VEICULO", placa)
-                .set("ID_AJUDANTE", e.idAjudante ? db::Value(*e.idAjudante) : db::Value())
-                .set("TX_FECHAMENTO", notasInicioViagem(momento));
-            ins.execute();
-            texto("Atualização de Numeração de Kit OK", false);
-            PcMarcaFaixasEmprestadas(central, faixas, std::stoi(kit), momento, r.idAtualizaKit, false);
-            data::pc_Situacao(central, data::Aberto, r.idAtualizaKit, false);
-            central.commitRetaining();
-        } catch (...) {
-            try {
-                central.rollbackRetaining();
-            } catch (const std::exception&) {
-            }
-            throw;
+            transport::publishInitialPackage(d.ftp_, ftp, kit);
+        } catch (const transport::FtpError& erro) {
+            // The trip is recorded; the package waits on the server under its temporary name until
+            // "corvana publish-kit" gives it its final name.
+            ui.message(app::MessageKind::Error, app::kTitleAviso,
+                       mensagemPacoteNaoPublicado(kit, erro.what()));
         }
+
         mensagemSimples("Atualização Inicial concluída com sucesso!");
         r.desfecho = Desfecho::Concluida;
         r.foco = Foco::Vendedor;
@@ -542,14 +645,19 @@ struct AtualizacaoInicial::Execucao {
     // Steps 25 to 43, where any exception resets the window before it is reported.
     void construcao() {
         try {
-            if (!bancoAberto()) return;
-            if (!bancoPreenchido()) return;
-            if (!pacoteNoServidor()) return;
+            if (!bancoAberto()) return desfazReservas();
+            if (!bancoPreenchido()) return desfazReservas();
+            if (!pacoteNoServidor()) return desfazReservas();
             viagemGravada();
         } catch (...) {
             transfer.reset();
             transferDb = db::Connection();
             d.ftp_.disconnect();
+            try {
+                desfazReservas();
+            } catch (const std::exception&) {
+                // The reason of the stop matters more than the cleanup.
+            }
             try {
                 reinicia();
             } catch (const std::exception&) {
@@ -559,14 +667,26 @@ struct AtualizacaoInicial::Execucao {
         }
     }
 
+    // A run that stops before its trip is committed gives back what it claimed, and removes the package it
+    // left under the temporary name (a killed run leaves that file, which no kit takes, for the next run
+    // of the kit to replace).
+    void desfazReservas() {
+        reserva.reset();
+        if (pacoteEnviado) {
+            pacoteEnviado = false;
+            transport::removeUploadLeftover(d.ftp_, ftp, kit, transport::kRemessaCentral);
+        }
+    }
+
     void executa() {
         try {
             if (!camposConferidos()) return;
             if (!preFlight()) return;
-            if (!kitDisponivel()) return;
-            if (!bancoCriado()) return;
+            if (!faixasReservadas()) return;
+            if (!kitDisponivel() || !bancoCriado()) return desfazReservas();
             construcao();
         } catch (...) {
+            reserva.reset();
             ui.busy(false);
             if (aguarde) mostraAguarde(false);
             throw;

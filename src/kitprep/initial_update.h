@@ -1,8 +1,18 @@
 #pragma once
 // The initial update: one run of "Gerar Banco de Dados". It checks the window's fields and the region's
 // data, builds the kit's transfer database from the empty template, packs it, uploads it to the kit's
-// FTP folder and, only once the server holds the package with the right size, records the trip, lends
-// the four number ranges and stamps the seller's mail.
+// FTP folder under a temporary name and, only once the server holds the package with the right size,
+// records the trip, lends the four number ranges and stamps the mail it copied, in one commit; then the
+// package takes its final name, so that a kit only ever takes a package whose trip is recorded.
+//
+// Several workstations may run it at once against one database server. Before anything of the kit is
+// touched, a run claims the kit (an attachment named after it: a second run for the kit is refused), and
+// after the pre-flight checks it claims the four ranges and the trip key (row locks of a transaction of
+// its own, held until the trip is committed): a range another kit holds or another run is lending is
+// refused with `kMsgFaixaJaEmprestada`, a range that shares numbers with another block is refused naming
+// it, and the trip key another run holds is skipped. A run that stops, is refused or is killed before its
+// commit leaves the claims as they were; one cut off between the commit and the publication is completed
+// by `completarRemessaInicial` ("corvana publish-kit").
 //
 // The driver is what the window `TfrmAtualizacaoInicial` and the command line run. It talks to the
 // user only through `app::Interaction` (messages, progress texts, the progress bar of maximum 30,
@@ -133,6 +143,20 @@ private:
     std::optional<int> idEmpresaFaixas_;
     transport::FtpClient ftp_;
 };
+
+// A range ticked in the window that another kit holds by now (the list went stale, or another workstation
+// lent it meanwhile): the run is refused and the lists are reloaded.
+inline constexpr const char* kMsgFaixaJaEmprestada =
+    "Faixa de numeração já emprestada a outro kit. Selecione outras faixas.";
+
+// A plate as vehicles carry it, in upper case: three letters and four digits ("ABC1234"), or the national
+// form with a letter in fifth place ("ABC1D23").
+bool placaValida(const std::string& placa);
+
+// Another run of the initial update for the same kit holds it (any workstation).
+std::string mensagemKitEmPreparo(const std::string& kit);
+// The trip is recorded but its package could not take its final name on the server.
+std::string mensagemPacoteNaoPublicado(const std::string& kit, const std::string& erro);
 
 // The notes a new trip starts with: "Atualização Inicial iniciado em " + the moment.
 std::string notasInicioViagem(const db::Timestamp& momento);

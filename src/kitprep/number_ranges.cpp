@@ -226,13 +226,14 @@ void Pc_InsercaoFaixaNumeracao(db::Statement& insert, db::Transaction& transfer,
     transfer.commitRetaining();
 }
 
-void PcMarcaFaixasEmprestadas(db::Transaction& central, const FaixasEmprestadas& faixas, int noKit,
+long PcMarcaFaixasEmprestadas(db::Transaction& central, const FaixasEmprestadas& faixas, int noKit,
                               const db::Timestamp& momento, int idAtualizaKit, bool commit) {
     db::Statement u(central, " update mov_numera_kit set no_kit = :kit,  "
                              " dh_atualiza_inicial =:Data,               "
                              " id_atualiza_kit=:Viagem                "
                              " where                                     "
-                             " id_numera_kit in (:f1, :f2, :f3, :f4)");
+                             " id_numera_kit in (:f1, :f2, :f3, :f4)"
+                             " and no_kit is null and dh_atualiza_inicial is null");
     u.set("kit", noKit)
         .set("Data", momento)
         .set("Viagem", idAtualizaKit)
@@ -240,8 +241,9 @@ void PcMarcaFaixasEmprestadas(db::Transaction& central, const FaixasEmprestadas&
         .set("f2", faixas.itFaixas2)
         .set("f3", faixas.itFaixas3)
         .set("f4", faixas.itFaixas4);
-    u.execute();
+    const long marcadas = u.execute();
     if (commit) central.commitRetaining();
+    return marcadas;
 }
 
 } // namespace kitprep

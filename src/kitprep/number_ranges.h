@@ -98,8 +98,10 @@ void Pc_InsercaoFaixaNumeracao(db::Statement& insert, db::Transaction& transfer,
 
 // `PcMarcaFaixasEmprestadas`: marks the four ranges as lent to the kit for the trip from `momento`,
 // in one statement, and commits the central transaction keeping it open. Without `commit` the caller
-// commits, so that the marks can become permanent together with the trip they belong to.
-void PcMarcaFaixasEmprestadas(db::Transaction& central, const FaixasEmprestadas& faixas, int noKit,
+// commits, so that the marks can become permanent together with the trip they belong to. Only ranges
+// still free (no kit, never lent) are marked: the number marked is returned, and anything but 4 means
+// that another kit holds one of them.
+long PcMarcaFaixasEmprestadas(db::Transaction& central, const FaixasEmprestadas& faixas, int noKit,
                               const db::Timestamp& momento, int idAtualizaKit, bool commit = true);
 
 } // namespace kitprep

@@ -119,6 +119,17 @@ std::vector<Finding> findInconsistencies(const std::vector<Block>& blocks, const
     return out;
 }
 
+std::optional<Block> overlappingBlock(const std::vector<Block>& blocks, int idNumeraKit,
+                                      std::optional<std::pair<std::int64_t, std::int64_t>> numbers) {
+    std::vector<Block> copy = blocks;
+    for (Block& b : copy)
+        if (b.idNumeraKit == idNumeraKit && numbers) std::tie(b.primeiro, b.ultimo) = *numbers;
+    const auto lowest = lowestOverlapping(copy);
+    const auto it = lowest.find(idNumeraKit);
+    if (it == lowest.end()) return std::nullopt;
+    return *it->second;
+}
+
 std::vector<Block> readBlocks(db::Transaction& tx) {
     // Every block, with the company's search name and the model's code where both exist.
     db::Statement q(tx, "select a.*, p.nm_pesquisa, doc.cd_modelo_doc, "

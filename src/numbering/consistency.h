@@ -4,8 +4,10 @@
 
 #include "db/db.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace numbering {
@@ -44,6 +46,12 @@ std::string findingPrefix(const Block& b);
 // check). One read of the blocks and one of the trips; overlaps are found in one sorted pass per numbering.
 std::vector<Finding> findInconsistencies(const std::vector<Block>& blocks, const std::vector<TripTimes>& trips,
                                          bool overlapsOnly = false);
+
+// The block of the same numbering (company, model, series) that shares numbers with block `idNumeraKit`,
+// the one with the lowest key when several do; nothing when none does. `numbers` replaces the block's own
+// first and last numbers when given (a change not yet written).
+std::optional<Block> overlappingBlock(const std::vector<Block>& blocks, int idNumeraKit,
+                                      std::optional<std::pair<std::int64_t, std::int64_t>> numbers = {});
 
 // Reads the blocks and trips of the central database and runs the check.
 std::vector<Finding> findInconsistencies(db::Transaction& tx, bool overlapsOnly = false);

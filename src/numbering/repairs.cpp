@@ -1,6 +1,7 @@
 #include "numbering/repairs.h"
 
 #include "app/paths.h"
+#include "numbering/consistency.h"
 #include "numbering/ranges.h"
 
 #include <cctype>
@@ -131,6 +132,20 @@ Resultado alteraNumeroFinal(db::Transaction& tx, const data::NumberBlock& b,
         .execute();
     tx.commitRetaining();
     return feito(kMsgAlterada);
+}
+
+std::optional<std::string> perguntaAlteracaoSobreposta(db::Transaction& tx, const data::NumberBlock& b,
+                                                       const std::string& ultimaUtilizada) {
+    if (app::trimmed(ultimaUtilizada).empty()) return std::nullopt;
+    const int n = inteiroOuZero(ultimaUtilizada);
+    if (n < b.noPrimeiroNum) return std::nullopt;
+    const auto outra = overlappingBlock(readBlocks(tx), b.idNumeraKit,
+                                        std::pair<std::int64_t, std::int64_t>{b.noPrimeiroNum, n});
+    if (!outra) return std::nullopt;
+    return "A numeração final " + std::to_string(n) + " alcança a faixa " + std::to_string(outra->primeiro) +
+           " a " + std::to_string(outra->ultimo) +
+           " desta mesma numeração (empresa, modelo e série). "
+           "Dois kits poderão emitir os mesmos números. Deseja alterar mesmo assim?";
 }
 
 Resultado vinculaViagem(db::Transaction& tx, const data::NumberBlock& b, const std::string& viagem,

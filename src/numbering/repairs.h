@@ -78,6 +78,13 @@ Resultado liberaNumeracao(db::Transaction& tx, const data::NumberBlock& b, bool 
 Resultado alteraNumeroFinal(db::Transaction& tx, const data::NumberBlock& b,
                             const std::string& ultimaUtilizada, const db::Timestamp& agora);
 
+// The question asked before "Alterar Número Final" when the entry's number would make the block share
+// numbers with another block of its numbering (company, model, series): the change stays possible, as a
+// repair, but two kits could then issue the same numbers. Nothing when the change reaches into no other
+// block, or when the entry is refused anyway.
+std::optional<std::string> perguntaAlteracaoSobreposta(db::Transaction& tx, const data::NumberBlock& b,
+                                                       const std::string& ultimaUtilizada);
+
 // "Vincular com a Viagem": the block becomes used by the finished trip of the entry. The question about
 // a block already tied (`kPerguntaVinculoExistente`) is the caller's, before this.
 Resultado vinculaViagem(db::Transaction& tx, const data::NumberBlock& b, const std::string& viagem,

@@ -44,6 +44,23 @@ std::string uploadingName(const std::string& remoteName) {
 }
 
 UploadCheck uploadReplacing(FtpClient& ftp, const std::string& localPackage, const std::string& remoteName) {
+    const UploadCheck r = uploadChecked(ftp, localPackage, remoteName);
+    if (!r.ok) return r;
+    try {
+        publishUploaded(ftp, remoteName);
+    } catch (const FtpError&) {
+        if (ftp.connected()) {
+            try {
+                removeQuietly(ftp, uploadingName(remoteName));
+            } catch (const FtpError&) {
+            }
+        }
+        throw;
+    }
+    return r;
+}
+
+UploadCheck uploadChecked(FtpClient& ftp, const std::string& localPackage, const std::string& remoteName) {
     const std::string part = uploadingName(remoteName);
     UploadCheck r;
     r.localSize = localSize(localPackage);
@@ -62,24 +79,15 @@ UploadCheck uploadReplacing(FtpClient& ftp, const std::string& localPackage, con
         throw;
     }
     r.ok = r.remoteSize == r.localSize;
-    if (!r.ok) {
-        removeQuietly(ftp, part);
-        return r;
-    }
+    if (!r.ok) removeQuietly(ftp, part);
+    return r;
+}
+
+void publishUploaded(FtpClient& ftp, const std::string& remoteName) {
+    const std::string part = uploadingName(remoteName);
     // Not every server renames onto an existing name: the old package goes first.
     if (ftp.size(remoteName) >= 0) ftp.deleteFile(remoteName);
-    try {
-        ftp.rename(part, remoteName);
-    } catch (const FtpError&) {
-        if (ftp.connected()) {
-            try {
-                removeQuietly(ftp, part);
-            } catch (const FtpError&) {
-            }
-        }
-        throw;
-    }
-    return r;
+    ftp.rename(part, remoteName);
 }
 
 FtpSettings FtpSettings::of(const app::Session& s) {
@@ -155,6 +163,62 @@ UploadCheck uploadInitialPackage(FtpClient& ftp, const FtpSettings& settings, co
         const UploadCheck r = uploadReplacing(ftp, localPackage, kPackageName);
         ftp.quit();
         return r;
+    });
+}
+
+UploadCheck uploadInitialPackageUnpublished(FtpClient& ftp, const FtpSettings& settings,
+                                            const std::string& kit, const std::string& localPackage) {
+    kitFolderName(kit);
+    return guarded(ftp, [&] {
+        ftp.quit();
+        ConectaFtp(ftp, settings);
+        ftp.setReadTimeout(50000);
+        ftp.changeDir(settings.baseFolder);
+        ensureKitFolders(ftp, kit);
+        ftp.changeDir(kRemessaCentral);
+        ftp.setPassive(true);
+        const UploadCheck r = uploadChecked(ftp, localPackage, kPackageName);
+        if (r.ok)
+            ftp.quit();
+        else
+            ftp.disconnect();
+        return r;
+    });
+}
+
+void publishInitialPackage(FtpClient& ftp, const FtpSettings& settings, const std::string& kit) {
+    const std::string kitName = kitFolderName(kit);
+    guarded(ftp, [&] {
+        ConectaFtp(ftp, settings);
+        ftp.changeDir(settings.baseFolder);
+        ftp.changeDir(kitName);
+        ftp.changeDir(kRemessaCentral);
+        // Without the uploaded package the old one must stay: publishing would only remove it.
+        if (ftp.size(uploadingName(kPackageName)) < 0)
+            throw FtpError("O arquivo " + uploadingName(kPackageName) + " não está no servidor FTP");
+        publishUploaded(ftp, kPackageName);
+        ftp.disconnect();
+    });
+}
+
+InitialPackageState initialPackageState(FtpClient& ftp, const FtpSettings& settings, const std::string& kit) {
+    const std::string kitName = kitFolderName(kit);
+    return guarded(ftp, [&] {
+        InitialPackageState s;
+        ConectaFtp(ftp, settings);
+        ftp.changeDir(settings.baseFolder);
+        try {
+            ftp.changeDir(kitName);
+            ftp.changeDir(kRemessaCentral);
+        } catch (const FtpError&) {
+            if (!ftp.connected()) throw;
+            ftp.disconnect();
+            return s;
+        }
+        s.published = ftp.size(kPackageName) >= 0;
+        s.unpublished = ftp.size(uploadingName(kPackageName)) >= 0;
+        ftp.disconnect();
+        return s;
     });
 }
 

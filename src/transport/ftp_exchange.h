@@ -69,6 +69,15 @@ std::string uploadingName(const std::string& remoteName);
 // caller. The connection stays open.
 UploadCheck uploadReplacing(FtpClient& ftp, const std::string& localPackage, const std::string& remoteName);
 
+// In the current folder: removes a stale temporary file, sends `localPackage` under the temporary name of
+// `remoteName` and compares the size the server reports for it with the local size. Equal: the temporary
+// file stays, waiting for publishUploaded. Different, or an error of the transfer: as uploadReplacing,
+// nothing of the new package stays. The connection stays open.
+UploadCheck uploadChecked(FtpClient& ftp, const std::string& localPackage, const std::string& remoteName);
+// In the current folder: the temporary file of `remoteName` (which the caller knows is there) takes the
+// final name, replacing an old file of that name. An error reaches the caller; the temporary file stays.
+void publishUploaded(FtpClient& ftp, const std::string& remoteName);
+
 // Sequence 2 (initial package): reconnects with a 50-second read time-out, ensures the kit's folders,
 // switches to passive mode and sends the local package to RemessaCentral/DATATRANSFER.Zip through its
 // temporary name (uploadReplacing). Equal sizes: quits. Different: nothing of the new package stays on the
@@ -76,6 +85,27 @@ UploadCheck uploadReplacing(FtpClient& ftp, const std::string& localPackage, con
 // caller has nothing to delete).
 UploadCheck uploadInitialPackage(FtpClient& ftp, const FtpSettings& settings, const std::string& kit,
                                  const std::string& localPackage);
+
+// The initial package in two steps, so that a kit can only ever take a package whose trip and lent ranges
+// the central database already holds: the upload leaves the checked package under its temporary name, and
+// the package is published under its final name once the trip is committed.
+//
+// Sequence 2a: as sequence 2, but the package stays under the temporary name in RemessaCentral when it
+// arrived whole (quits); different sizes: nothing stays, connection closed.
+UploadCheck uploadInitialPackageUnpublished(FtpClient& ftp, const FtpSettings& settings,
+                                            const std::string& kit, const std::string& localPackage);
+// Sequence 2b: connects, enters the kit's RemessaCentral and gives the uploaded package its final name
+// "DATATRANSFER.Zip" (an old package there is replaced); disconnects. Errors reach the caller, also when
+// no uploaded package waits there (the old package then stays).
+void publishInitialPackage(FtpClient& ftp, const FtpSettings& settings, const std::string& kit);
+
+// What the kit's RemessaCentral holds on the server: the published package and the temporary one.
+struct InitialPackageState {
+    bool published = false;
+    bool unpublished = false;
+};
+// Connects, looks (creating no folder) and disconnects; a kit without folders holds neither.
+InitialPackageState initialPackageState(FtpClient& ftp, const FtpSettings& settings, const std::string& kit);
 
 // After an FtpError left an upload sequence: connects again and removes the temporary file a cut transfer
 // may have left in the kit's `folder` (RemessaCentral or AtualizacaoCentral). True when the server

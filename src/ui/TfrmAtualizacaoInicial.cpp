@@ -41,12 +41,20 @@ constexpr const char* kNenhum = "<NENHUM>";
 constexpr const char* kFormatoData = "dd/MM/yyyy";
 
 // The plate box shows what is typed in upper case.
+// The plate box: upper case, and only what can still become one of the two forms of plates (three
+// letters, a digit, a letter or a digit, two digits).
 class Maiusculas : public QValidator {
 public:
     using QValidator::QValidator;
     State validate(QString& input, int&) const override {
         input = input.toUpper();
-        return Acceptable;
+        for (int i = 0; i < input.size(); ++i) {
+            const QChar c = input[i];
+            const bool letter = c >= QChar('A') && c <= QChar('Z');
+            const bool digit = c >= QChar('0') && c <= QChar('9');
+            if (!(i < 3 ? letter : i == 4 ? letter || digit : digit)) return Invalid;
+        }
+        return input.size() == 7 ? Acceptable : Intermediate;
     }
 };
 

@@ -448,6 +448,10 @@ void TfrmInclusaoFaixaNf::LiberarNumeracao() {
 void TfrmInclusaoFaixaNf::AlterarNumeroFinal() {
     const auto faixa = faixaAtual();
     if (!faixa) return;
+    if (const auto pergunta = numbering::perguntaAlteracaoSobreposta(principal().central().centralTx(),
+                                                                     *faixa, ss(edUltimaNumeracao->text()));
+        pergunta && !principal().interaction().askYesNo(numbering::kTituloOperacoes, *pergunta, false))
+        return;
     const auto r = numbering::alteraNumeroFinal(principal().central().centralTx(), *faixa,
                                                 ss(edUltimaNumeracao->text()), db::Timestamp::now());
     aviso(r.mensagem);

@@ -9,9 +9,11 @@
 
 #include <gmock/gmock.h>
 
+#include <chrono>
 #include <filesystem>
 #include <future>
 #include <sstream>
+#include <thread>
 
 namespace fs = std::filesystem;
 using namespace kitsim_test;
@@ -103,11 +105,23 @@ TEST_F(DailyUpdateCommand, TwoRunsForOneKitStartedTogetherImportEachPackageOnce)
         ini.save();
     }
     ASSERT_EQ(testsupport::runProcess({"/bin/chown", "-R", "firebird:firebird", root}).status, 0);
+    // Both runs wait for the round's barrier file, made once both have announced themselves.
+    std::string barrier;
     const auto run = [&] {
         return testsupport::runProcess({"/usr/sbin/runuser", "-u", "firebird", "--", CORVANA_EXE, "--ini",
                                         root + "/CorvanaCentral.INI", "--usuario", "admin", "daily-update", "--kit",
                                         "7", "--tipo", "1"},
-                                       {"CORVANA_SENHA=corvana"});
+                                       {"CORVANA_SENHA=corvana", "CORVANA_TEST_BARRIER=" + barrier});
+    };
+    const auto release = [&] {
+        for (int waited = 0; waited < 6000; ++waited) {
+            int ready = 0;
+            for (const auto& f : fs::directory_iterator(root))
+                if (f.path().filename().string().rfind(fs::path(barrier).filename().string() + ".", 0) == 0) ++ready;
+            if (ready >= 2) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        testsupport::writeFile(barrier, "");
     };
     const std::string lidos = root + "/ERP/Transfer/Kit7/AtualizacaoVendedor/lidos";
     const int rounds = 4;
@@ -116,8 +130,10 @@ TEST_F(DailyUpdateCommand, TwoRunsForOneKitStartedTogetherImportEachPackageOnce)
         SCOPED_TRACE("round " + std::to_string(round));
         ASSERT_EQ(kitsim({"sell", "--days", "1", "--seed", std::to_string(round)}), 0) << err;
         ASSERT_EQ(kitsim({"send-daily", "--name", "R" + std::to_string(round) + ".Zip"}), 0) << err;
+        barrier = root + "/barrier-" + std::to_string(round);
         auto a = std::async(std::launch::async, run);
         auto b = std::async(std::launch::async, run);
+        release();
         const auto ra = a.get();
         const auto rb = b.get();
         int imported = 0;

@@ -107,6 +107,43 @@ TEST_F(PrepareKit, IncompleteGeneralSettingsNameTheMissingValue) {
     EXPECT_TRUE(ftp.commands().empty());
 }
 
+// A run cut off between the commit of its trip and the publication of its package leaves the package
+// under its temporary name; "publish-kit" completes it when the kit's trip is recorded and undoes it
+// (removes the waiting package) when no trip recorded it.
+TEST_F(PrepareKit, PublishKitCompletesOrUndoesAPackageLeftUnpublished) {
+    ASSERT_EQ(run(prepareKit("1", "10")), 0) << err.str();
+    const std::string folder = ftp.path("Vendedores/Kit2/RemessaCentral/");
+    fs::rename(folder + "DATATRANSFER.Zip", folder + ".DATATRANSFER.Zip.part");
+    ASSERT_EQ(run({"publish-kit", "--kit", "02"}), 0) << err.str();
+    EXPECT_EQ(out.str(), "Remessa inicial da viagem 1 publicada para o Kit2.\n");
+    EXPECT_TRUE(fs::exists(folder + "DATATRANSFER.Zip"));
+    EXPECT_FALSE(fs::exists(folder + ".DATATRANSFER.Zip.part"));
+    ASSERT_EQ(run({"publish-kit", "--kit", "2"}), 0) << err.str();
+    EXPECT_EQ(out.str(), "A remessa inicial do Kit2 já está publicada.\n");
+
+    // Kit 3 has no trip: a waiting package there is what a killed run left.
+    fs::create_directories(ftp.path("Vendedores/Kit3/RemessaCentral"));
+    testsupport::writeFile(ftp.path("Vendedores/Kit3/RemessaCentral/.DATATRANSFER.Zip.part"), "parte");
+    ASSERT_EQ(run({"publish-kit", "--kit", "3"}), 0) << err.str();
+    EXPECT_EQ(out.str(), "Removida a remessa inicial não publicada do Kit3, que nenhuma viagem gravou.\n");
+    EXPECT_FALSE(fs::exists(ftp.path("Vendedores/Kit3/RemessaCentral/.DATATRANSFER.Zip.part")));
+    EXPECT_FALSE(fs::exists(ftp.path("Vendedores/Kit3/RemessaCentral/DATATRANSFER.Zip")));
+    ASSERT_EQ(run({"publish-kit", "--kit", "4"}), 0) << err.str();
+    EXPECT_EQ(out.str(), "Não há remessa inicial do Kit4 aguardando publicação.\n");
+    EXPECT_EQ(run({"publish-kit", "--kit", "x"}), 2);
+}
+
+// The plate as the command line takes it: the two forms of plates, nothing else reaches the database.
+TEST_F(PrepareKit, APlateOutsideTheTwoFormsIsRefused) {
+    std::vector<std::string> args = prepareKit("1", "10");
+    args.insert(args.end(), {"--placa", "A'B;--1", "--uf", "SP"});
+    EXPECT_EQ(run(args), 1);
+    EXPECT_NE(err.str().find("Placa do veículo inválida"), std::string::npos) << err.str();
+    EXPECT_EQ(central("select count(*) from mov_atualiza_kit"), std::vector<std::string>{"0"});
+    EXPECT_EQ(central("select count(*) from cad_pessoa where ds_placa_veiculo = 'A''B;--1'"),
+              std::vector<std::string>{"0"});
+}
+
 TEST_F(PrepareKit, FreeRangesListsWhatCanBeTicked) {
     demo.exec("update mov_numera_kit set no_kit = 7, dh_atualiza_inicial = current_timestamp where "
               "id_numera_kit = 4;");

@@ -90,6 +90,25 @@ TEST_F(OccurrenceTest, EachOccurrenceOnceWithItsReasonsAndASecondImportAddsNothi
     EXPECT_EQ(ui.progress, (std::vector<std::string>{"Atualizando Ocorrência", "Atualizando Ocorrência"}));
 }
 
+// Another workstation (or the ERP) inserts the next occurrence and reason keys at the same moment, its rows
+// not yet committed: the import takes the keys after them instead of failing half-way.
+TEST_F(OccurrenceTest, KeysAnotherWorkstationHoldsAreSkipped) {
+    addKitOccurrence({1, "S", "S", "Visita ao cliente D'Ávila: pediu catálogo", {3, 4}});
+    transfer->commitRetaining();
+    db::Connection other = db::Connection::attach(testsupport::localParams(dir.file("central.fdb")));
+    db::Transaction erp(other);
+    db::Statement(erp, "insert into mov_ocorrencia (id_ocorrencia, tx_ocorrencia) values (1, 'do ERP')").execute();
+    db::Statement(erp, "insert into mov_ocorrencia_motivo (id_ocorrencia_motivo, id_ocorrencia, id_motivo)"
+                       " values (1, 1, 9)")
+        .execute();
+
+    importa();
+    erp.rollback();
+    EXPECT_EQ(centralOccurrences(), std::vector<std::string>{"2|Visita ao cliente D'Ávila: pediu catálogo|S|S|3|3,4"});
+    EXPECT_EQ(centralCommitted("select id_ocorrencia_motivo from mov_ocorrencia_motivo order by 1"),
+              (std::vector<std::string>{"2", "3"}));
+}
+
 TEST_F(OccurrenceTest, ReasonsAreAddedOnlyWhenMissingAndOnlyTheSameTripMatches) {
     // Central: the occurrence as an earlier file brought it, with one of its two reasons; and the same
     // values under another trip.

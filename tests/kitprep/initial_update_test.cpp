@@ -646,20 +646,19 @@ TEST_F(InitialUpdate, MailStampFailureIsReportedAndTheTripStillRecorded) {
               std::vector<std::string>{"4"});
 }
 
-// The trip, its ranges and its situation are written as one: a failure while lending the ranges leaves
-// no trip behind that would claim ranges still offered to other kits.
+// The trip, its ranges, its situation and the mail stamps are written as one, and only then does the
+// package take its final name: a failure while lending the ranges leaves no trip behind that would claim
+// ranges still offered to other kits, and no package a kit could take.
 TEST_F(InitialUpdate, FailureWhileLendingTheRangesLeavesNoTripWithoutRanges) {
     demo.exec("create exception e_teste 'falha de teste';"
               "set term ^;"
-              "create trigger t_teste for mov_numera_kit before update as begin exception e_teste; end^"
+              "create trigger t_teste for mov_numera_kit before update as begin "
+              "if (new.no_kit is not null) then exception e_teste; end^"
               "set term ;^");
     EXPECT_THROW(driver->gerar(entrada()), db::Error);
-    EXPECT_TRUE(fs::exists(serverPackage("2")));
-    EXPECT_EQ(central_("select id_atualiza_kit from mov_atualiza_kit"), std::vector<std::string>{});
-    EXPECT_EQ(central_("select count(*) from mov_numera_kit where no_kit is not null"),
-              std::vector<std::string>{"0"});
-    // The mail went out with the package.
-    EXPECT_NE(unstampedMail(), unstampedBefore);
+    EXPECT_FALSE(fs::exists(serverPackage("2")));
+    EXPECT_FALSE(fs::exists(ftp->path("Vendedores/Kit2/RemessaCentral/.DATATRANSFER.Zip.part")));
+    expectNothingRecorded();
     EXPECT_FALSE(anyTicked());
 }
 

@@ -417,6 +417,9 @@ TEST_F(AtualizacaoInicialTela, BoxesChoosersAndKeys) {
     digita(w->edPlaca(), "hmg4521xyz");
     EXPECT_EQ(w->edPlaca()->text(), "HMG4521");
     w->edPlaca()->clear();
+    digita(w->edPlaca(), "rt-a2b34"); // the national form; what fits neither form is not taken
+    EXPECT_EQ(w->edPlaca()->text(), "RTA2B34");
+    w->edPlaca()->clear();
 
     // Clicking a seller puts the same person into the assistant; leaving the chooser loads the vehicle
     // stored on the seller.

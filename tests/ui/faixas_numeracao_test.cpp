@@ -537,14 +537,24 @@ TEST_F(Faixas, ChangeOfTheLastUsedNumberAlsoOnALentBlock) {
         {"  ", numbering::kMsgInformeUltimaAlteracao, "1001-1500/500"},
         {"1000", numbering::kMsgUltimaInvalida, "1001-1500/500"},
         {"1200", numbering::kMsgAlterada, "1001-1200/200"},
-        {"1600", numbering::kMsgAlterada, "1001-1600/600"}, // beyond the old last number
+        {"1600", numbering::kMsgAlterada, "1001-1600/600"}, // beyond the old last number, into block 4
     };
     for (const auto& c : casos) {
         vaiPara(kNf3);
         w->ckNenhumUtilizado->setChecked(true); // plays no part
         w->edUltimaNumeracao->setText(c.entrada);
         rec.messages.clear();
+        rec.questions.clear();
+        const bool intoTheNext = std::string(c.entrada) == "1600";
+        if (intoTheNext) rec.answers.push_back(app::Answer::Yes);
         w->bttAlterarNumeroFinal->click();
+        // Reaching into the next block of the numbering asks first.
+        ASSERT_EQ(rec.questions.size(), intoTheNext ? 1u : 0u) << c.entrada;
+        if (intoTheNext) {
+            EXPECT_EQ(rec.questions[0], "A numeração final 1600 alcança a faixa 1501 a 2000 desta mesma numeração "
+                                        "(empresa, modelo e série). Dois kits poderão emitir os mesmos números. "
+                                        "Deseja alterar mesmo assim?");
+        }
         ASSERT_EQ(rec.messages.size(), 1u) << c.entrada;
         EXPECT_EQ(rec.messages[0].text, c.mensagem);
         EXPECT_EQ(rec.messages[0].title, "Aviso do Sistema");
@@ -558,6 +568,17 @@ TEST_F(Faixas, ChangeOfTheLastUsedNumberAlsoOnALentBlock) {
     ASSERT_TRUE(b.dhAtualizaFinal);
     EXPECT_EQ(b.dhAtualizaFinal->date, db::Date::today());
     EXPECT_EQ(ds().value("NO_ULTIMO_NUM").asInt(), 1600); // the list was refreshed
+
+    // Answered no: nothing changes and nothing is shown.
+    vaiPara(kNf3);
+    w->edUltimaNumeracao->setText("1800");
+    rec.messages.clear();
+    rec.questions.clear();
+    rec.answers.push_back(app::Answer::No);
+    w->bttAlterarNumeroFinal->click();
+    EXPECT_EQ(rec.questions.size(), 1u);
+    EXPECT_TRUE(rec.messages.empty()) << rec.texts();
+    EXPECT_EQ(faixa(kNf3), "1001-1600/600");
 
     // A row still being inserted is not a stored block: nothing to change.
     main->bttIncluirClick();
