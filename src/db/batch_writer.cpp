@@ -1,5 +1,6 @@
 #include "db/batch_writer.h"
 
+#include "db/block_sql.h"
 #include "db/inserter.h"
 #include "db/named_params.h"
 
@@ -26,17 +27,6 @@ std::string trimmed(const std::string& s) {
     const auto b = s.find_first_not_of(" \t\r\n");
     if (b == std::string::npos) return "";
     return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
-}
-
-// A text blob travels in a block as a VARCHAR of this many characters: a parameter's message space is
-// its full length (four bytes a character on a UTF8 connection) whatever the value, and 32765-byte
-// parameters in every row made a block slower than single inserts. A longer text goes by a single
-// insert, in its turn.
-constexpr std::size_t kBlobCharsInBlock = 1024;
-
-std::size_t characters(const std::string& utf8) {
-    return static_cast<std::size_t>(std::count_if(
-        utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 // One EXECUTE BLOCK of `rows` inserts. Its first parameter says how many of them run, so the same
@@ -99,21 +89,10 @@ struct BatchWriter::Impl {
 
     void loadTextBlobs() {
         if (!textBlob.empty()) return;
+        const std::set<std::string> blobs = textBlobColumns(tx, table);
         textBlob.assign(columns.size(), false);
-        Statement q(
-            tx, "select trim(rf.rdb$field_name) from rdb$relation_fields rf"
-                " join rdb$fields f on f.rdb$field_name = rf.rdb$field_source"
-                " where rf.rdb$relation_name = :t and f.rdb$field_type = 261 and f.rdb$field_sub_type = 1");
-        std::string upperTable = table;
-        for (char& ch : upperTable)
-            ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-        q.set("t", upperTable);
-        q.open();
-        while (q.fetch()) {
-            const std::string name = q.field(0).asText();
-            for (std::size_t c = 0; c < columns.size(); ++c)
-                if (sameName(columns[c], name)) textBlob[c] = true;
-        }
+        for (std::size_t c = 0; c < columns.size(); ++c)
+            textBlob[c] = blobs.count(upperName(columns[c])) > 0;
     }
 
     Statement& singleInsert() {

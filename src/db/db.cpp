@@ -760,6 +760,20 @@ void Statement::run() {
     I.rowValid = hasOut;
 }
 
+void Statement::runSingleton() {
+    auto& I = *impl_;
+    I.closeCursor();
+    I.ensurePrepared();
+    I.tx->start();
+    Layout& L = I.inputLayout();
+    I.bind(L);
+    if (I.out.fields.empty()) throw Error("the statement answers with no row: " + I.sql, -804);
+    call([&](ThrowStatusWrapper* st) {
+        I.stmt->execute(st, I.tx->tra, L.meta, L.buffer.data(), I.out.meta, I.out.buffer.data());
+    });
+    I.rowValid = true;
+}
+
 void Statement::open() {
     auto& I = *impl_;
     I.closeCursor();

@@ -134,6 +134,9 @@ public:
     // The same without asking the engine how many rows were affected: through a server that question
     // is a round trip of its own, as long as the execute itself. For the inserts of the bulk copies.
     void run();
+    // Runs a statement that answers with one row (a select or an EXECUTE BLOCK that suspends once) in
+    // one execute, without a cursor: the row is readable afterwards. More than one row is an error.
+    void runSingleton();
 
     // Opens the cursor (closing a previous one). `fetch` moves to the next row.
     void open();
