@@ -19,6 +19,13 @@ WorkBlock::Key WorkBlock::generate(const std::string& procedure) {
     return Key{keys_++};
 }
 
+const std::string& WorkBlock::procedure(Key k) const {
+    std::size_t n = 0;
+    for (const auto& s : statements_)
+        if (s.kind == Statement::Kind::Generate && n++ == k.index) return s.name;
+    throw Error("no key " + std::to_string(k.index) + " in the block", -804);
+}
+
 void WorkBlock::insert(const std::string& table, const std::vector<std::string>& columns,
                        const std::vector<Operand>& values) {
     if (columns.size() != values.size() || columns.empty())
@@ -72,8 +79,17 @@ struct WorkBlockSender::Impl {
         return std::min(len, kLongestBlockText);
     }
 
+    // The prepared block of that text, with the values bound.
+    db::Statement& bound(const std::string& sql, const std::vector<Value>& values) {
+        auto it = prepared.find(sql);
+        if (it == prepared.end()) it = prepared.emplace(sql, db::Statement(tx, sql, db::Statement::Positional{})).first;
+        for (std::size_t i = 0; i < values.size(); ++i)
+            it->second.setAt(i, values[i]);
+        return it->second;
+    }
+
     // The block's text and the values of its parameters, in order.
-    std::pair<std::string, std::vector<Value>> compose(const WorkBlock& b) {
+    std::pair<std::string, std::vector<Value>> compose(const WorkBlock& b, bool guarded) {
         std::string head, body;
         std::vector<Value> values;
         std::size_t nextKey = 0;
@@ -116,14 +132,18 @@ struct WorkBlockSender::Impl {
         }
         std::string sql = "execute block";
         if (!head.empty()) sql += " (" + head + ")";
-        if (b.keys_ > 0) {
-            sql += " returns (";
-            for (std::size_t k = 0; k < b.keys_; ++k)
-                sql += (k ? ", K" : "K") + std::to_string(k) + " bigint";
-            sql += ")";
+        std::string returns;
+        for (std::size_t k = 0; k < b.keys_; ++k)
+            returns += (k ? ", K" : "K") + std::to_string(k) + " bigint";
+        if (guarded) {
+            // An error leaving the innermost block undoes all it did; the handler around it keeps the
+            // block from failing, and the keys stay in their variables.
+            returns += std::string(returns.empty() ? "" : ", ") + "FAILED_ integer";
+            body = "  FAILED_ = 0;\n  begin\n  begin\n" + body + "  end\n  when any do FAILED_ = 1;\n  end\n";
         }
+        if (!returns.empty()) sql += " returns (" + returns + ")";
         // The keys come back as the block's one row.
-        if (b.keys_ > 0) body += "  suspend;\n";
+        if (!returns.empty()) body += "  suspend;\n";
         return {sql + "\nas\nbegin\n" + body + "end", std::move(values)};
     }
 };
@@ -145,13 +165,8 @@ bool WorkBlockSender::fits(const WorkBlock& block) {
 
 std::vector<std::int64_t> WorkBlockSender::run(const WorkBlock& block) {
     if (block.empty()) return {};
-    auto [sql, values] = impl_->compose(block);
-    auto it = impl_->prepared.find(sql);
-    if (it == impl_->prepared.end())
-        it = impl_->prepared.emplace(sql, db::Statement(impl_->tx, sql, db::Statement::Positional{})).first;
-    db::Statement& st = it->second;
-    for (std::size_t i = 0; i < values.size(); ++i)
-        st.setAt(i, values[i]);
+    auto [sql, values] = impl_->compose(block, false);
+    db::Statement& st = impl_->bound(sql, values);
     if (block.keys() > 0)
         st.runSingleton();
     else
@@ -160,6 +175,20 @@ std::vector<std::int64_t> WorkBlockSender::run(const WorkBlock& block) {
     for (std::size_t k = 0; k < block.keys(); ++k)
         keys.push_back(st.field(static_cast<int>(k)).asInt());
     return keys;
+}
+
+WorkBlockSender::Outcome WorkBlockSender::attempt(const WorkBlock& block) {
+    Outcome r;
+    if (block.empty()) return r;
+    auto [sql, values] = impl_->compose(block, true);
+    db::Statement& st = impl_->bound(sql, values);
+    st.runSingleton();
+    for (std::size_t k = 0; k < block.keys(); ++k) {
+        const Value v = st.field(static_cast<int>(k));
+        r.keys.push_back(v.isNull() ? std::nullopt : std::optional<std::int64_t>(v.asInt()));
+    }
+    r.failed = st.field(static_cast<int>(block.keys())).asInt() != 0;
+    return r;
 }
 
 } // namespace db

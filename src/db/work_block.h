@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -40,6 +41,8 @@ public:
                 const std::string& keyColumn, const Operand& key);
 
     bool empty() const { return statements_.empty(); }
+    // The procedure that draws a key.
+    const std::string& procedure(Key k) const;
     std::size_t keys() const { return keys_; }
     // Tables, procedures and views the block names, statement by statement: a block holds at most 255.
     std::size_t contexts() const { return statements_.size(); }
@@ -75,6 +78,16 @@ public:
     bool fits(const WorkBlock& block);
     // Sends the block; returns the keys it drew. Throws Error as the engine reports it.
     std::vector<std::int64_t> run(const WorkBlock& block);
+
+    // Sends the block with its statements guarded: a statement that fails undoes all of them, and the
+    // keys drawn before it come back (an empty one for each key not drawn), so that the same work
+    // done again statement by statement can take the same keys. Errors before the block runs (a value
+    // its parameter refuses) are thrown, with no key drawn.
+    struct Outcome {
+        bool failed = false;
+        std::vector<std::optional<std::int64_t>> keys;
+    };
+    Outcome attempt(const WorkBlock& block);
 
 private:
     struct Impl;

@@ -125,43 +125,51 @@ void DocumentImport::Impl::insereCabecalho(const KitRow& doc) {
     ctx.it_ID_CONTA_COMERCIO = 0;
     ctx.itClienteNovo = ctx.FClienteNovo = false;
 
-    chaveNf.execute();
-    ctx.itidNf = static_cast<int>(chaveNf.asInt("ID"));
+    if (const auto k = ctx.chaveSorteada("SP_GEN_MOV_NF_COMERCIO_ID")) {
+        ctx.itidNf = static_cast<int>(*k);
+    } else {
+        chaveNf.execute();
+        ctx.itidNf = static_cast<int>(chaveNf.asInt("ID"));
+    }
     ctx.idEmpresaPedido = static_cast<int>(doc.asInt("ID_EMPRESA"));
     ctx.itClienteNovo =
         novos.FcVerificaClienteNovo(static_cast<int>(doc.asInt("ID_NF_COMERCIO")), ctx.idEmpresaPedido);
 
-    db::Statement& ins = cabecalho;
-    ins.clearParams();
+    ColumnValues v = valoresCabecalho(doc, l.ui);
+    v.set("ID_NF_COMERCIO", ctx.itidNf);
+    v.bind(cabecalho);
+    cabecalho.run();
+
+    if (ctx.FClienteNovo) novos.FcInsereTarefa(ctx.itidNf, ctx.idNovoCodigoCliente);
+}
+
+ColumnValues DocumentImport::Impl::valoresCabecalho(const KitRow& doc, app::Interaction& ui) {
+    static const ColumnSet colunas(colunasCabecalho());
+    ImportContext& ctx = l.ctx;
+    ColumnValues ins(colunas);
     for (const std::string& c : kCabecalhoCopiado)
         ins.set(c, doc[c]);
     for (const std::string& f : kFlagsN)
         ins.set(f, "N");
-    ins.set("ID_NF_COMERCIO", ctx.itidNf)
-        .set("ID_EMPRESA", ctx.idEmpresaPedido)
-        .set("ID_ATUALIZA_KIT", ctx.itIdAtualizaKit);
+    ins.set("ID_EMPRESA", ctx.idEmpresaPedido).set("ID_ATUALIZA_KIT", ctx.itIdAtualizaKit);
 
     db::Value situacao = doc["ID_ST_NF"];
     if (ctx.itClienteNovo) {
         ins.set("ID_DESTINATARIO_REMETENTE", ctx.idNovoCodigoCliente);
         const db::Value cidade = novos.cidadeClienteNovo();
         for (const ColunasEndereco& e : kEnderecos)
-            ins.set(e.endereco, ctx.idNovoCodigoEndereco)
-                .set(e.cidade, cidade)
-                .set(e.estado, doc["SG_ESTADO"]);
+            ins.set(e.endereco, ctx.idNovoCodigoEndereco).set(e.cidade, cidade).set(e.estado, doc["SG_ESTADO"]);
     } else {
         const int cliente = static_cast<int>(doc.asInt("ID_DESTINATARIO_REMETENTE"));
         ins.set("ID_DESTINATARIO_REMETENTE", doc["ID_DESTINATARIO_REMETENTE"]);
         for (int tipo = 1; tipo <= 2; ++tipo) {
             const ColunasEndereco& e = kEnderecos[tipo - 1];
             if (const auto achado = endereco(cliente, tipo)) {
-                ins.set(e.endereco, achado->idEndereco)
-                    .set(e.cidade, achado->idCidade)
-                    .set(e.estado, achado->sgEstado);
+                ins.set(e.endereco, achado->idEndereco).set(e.cidade, achado->idCidade).set(e.estado, achado->sgEstado);
             } else {
-                l.ui.message(app::MessageKind::Warning, kAvisoSistema,
-                             e.aviso + doc.asText("DS_SERIE_NF") + " " + doc.asText("NR_NOTA_FISCAL") +
-                                 " ficará Aberto.");
+                ui.message(app::MessageKind::Warning, kAvisoSistema,
+                           e.aviso + doc.asText("DS_SERIE_NF") + " " + doc.asText("NR_NOTA_FISCAL") +
+                               " ficará Aberto.");
                 situacao = kSituacaoAberto;
             }
         }
@@ -176,8 +184,7 @@ void DocumentImport::Impl::insereCabecalho(const KitRow& doc) {
         const int plano = debito ? ctx.it_ID_PLANO_PAGTO_CAR_DEBITO : ctx.it_ID_PLANO_PAGTO_CAR_CREDITO;
         // Without an issue date there is no date to count the plan's term from: the document keeps its own.
         if (plano != 0 && !doc.isNull("DT_EMISSAO")) {
-            const db::Date vencto =
-                db::Date::fromDays(doc["DT_EMISSAO"].asDate().toDays() + prazoPlano(plano));
+            const db::Date vencto = db::Date::fromDays(doc["DT_EMISSAO"].asDate().toDays() + prazoPlano(plano));
             ctx.it_DT_VENCTO1 = vencto;
             ins.set("DT_VENCTO1", vencto).set("ID_PLANO_PAGTO", plano);
         }
@@ -187,12 +194,12 @@ void DocumentImport::Impl::insereCabecalho(const KitRow& doc) {
             ins.set("ID_CONTA", conta);
         }
     }
-    ins.run();
-
-    if (ctx.FClienteNovo) novos.FcInsereTarefa(ctx.itidNf, ctx.idNovoCodigoCliente);
+    return ins;
 }
 
 std::optional<DocumentImport::Impl::Endereco> DocumentImport::Impl::endereco(int idCliente, int tipo) {
+    if (const auto lido = enderecos.find(idCliente); lido != enderecos.end())
+        return tipo == 1 ? lido->second.fatura : lido->second.entrega;
     db::Statement& q = tipo == 1 ? enderecoFatura : enderecoEntrega;
     q.set("id", idCliente).open();
     std::optional<Endereco> r;

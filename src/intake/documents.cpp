@@ -7,6 +7,8 @@
 
 #include "db/inserter.h"
 
+#include <map>
+#include <set>
 #include <vector>
 
 namespace intake {
@@ -141,7 +143,128 @@ std::vector<KitRow> DocumentImport::documentos() {
                        "NR_NOTA_FISCAL > 0 order by ID_NF_COMERCIO");
 }
 
+namespace {
+
+// Texts compare as in SQL: trailing blanks do not count.
+std::string semBrancosFinais(const std::string& s) {
+    const auto fim = s.find_last_not_of(' ');
+    return fim == std::string::npos ? std::string() : s.substr(0, fim + 1);
+}
+
+// "is not distinct from" of a series.
+bool mesmaSerie(const db::Value& a, const db::Value& b) {
+    if (a.isNull() || b.isNull()) return a.isNull() && b.isNull();
+    return semBrancosFinais(a.asText()) == semBrancosFinais(b.asText());
+}
+
+// "is not distinct from" of a total, compared as an exact decimal.
+bool mesmoTotal(const db::Value& a, const db::Value& b) {
+    if (a.isNull() || b.isNull()) return a.isNull() && b.isNull();
+    return a.asDecimal() == b.asDecimal();
+}
+
+// Numbers per query of the set reads.
+constexpr std::size_t kPorConsulta = 100;
+
+std::string lista(std::size_t n) {
+    std::string r;
+    for (std::size_t i = 0; i < n; ++i)
+        r += i ? ", ?" : "?";
+    return r;
+}
+
+} // namespace
+
+void DocumentImport::carregaArquivo(const std::vector<KitRow>& docs) {
+    Impl& d = *impl_;
+    if (!documentsInBlocks()) return;
+    std::set<std::int64_t> numeros;
+    std::set<int> clientes;
+    for (const KitRow& doc : docs) {
+        numeros.insert(doc.asInt("NR_NOTA_FISCAL"));
+        clientes.insert(static_cast<int>(doc.asInt("ID_DESTINATARIO_REMETENTE")));
+    }
+
+    // The central documents of the trip with the file's numbers (through the number's index).
+    std::multimap<std::int64_t, Impl::Importado> importados;
+    {
+        db::Statement q(d.l.central,
+                        "select NR_NOTA_FISCAL, DS_SERIE_NF, VL_TOTAL_NF, ID_NF_COMERCIO from mov_nf_comercio"
+                        " where id_atualiza_kit + 0 = ? and NR_NOTA_FISCAL in (" + lista(kPorConsulta) + ")",
+                        db::Statement::Positional{});
+        auto n = numeros.begin();
+        while (n != numeros.end()) {
+            q.setAt(0, d.l.ctx.itIdAtualizaKit);
+            for (std::size_t i = 1; i <= kPorConsulta; ++i)
+                q.setAt(i, n != numeros.end() ? db::Value(*n++) : db::Value());
+            q.open();
+            while (q.fetch())
+                importados.emplace(q.asInt("NR_NOTA_FISCAL"),
+                                   Impl::Importado{q.field("DS_SERIE_NF"), q.field("VL_TOTAL_NF"),
+                                                   static_cast<int>(q.asInt("ID_NF_COMERCIO"))});
+            q.close();
+        }
+    }
+
+    // The billing and delivery addresses of the customers: the lowest address key of each kind.
+    std::map<int, Impl::EnderecosCliente> enderecos;
+    {
+        db::Statement q(d.l.central,
+                        "select pe.id_pessoa, cep.id_end_pessoa, tc.id_cidade, tc.sg_estado, cep.st_fatura,"
+                        " cep.st_entrega from cad_pessoa pe"
+                        " inner join cad_end_pessoa cep on (cep.id_pessoa = pe.id_pessoa"
+                        " and (cep.st_fatura = 'S' or cep.st_entrega = 'S'))"
+                        " inner join tab_cidade tc on (tc.id_cidade = cep.id_cidade)"
+                        " where pe.id_pessoa in (" + lista(kPorConsulta) + ") order by cep.id_end_pessoa",
+                        db::Statement::Positional{});
+        auto c = clientes.begin();
+        while (c != clientes.end()) {
+            for (std::size_t i = 0; i < kPorConsulta; ++i) {
+                if (c != clientes.end()) enderecos[*c];
+                q.setAt(i, c != clientes.end() ? db::Value(*c++) : db::Value());
+            }
+            q.open();
+            while (q.fetch()) {
+                Impl::EnderecosCliente& e = enderecos[static_cast<int>(q.asInt("id_pessoa"))];
+                const Impl::Endereco achado{q.field("id_end_pessoa"), q.field("id_cidade"), q.field("sg_estado")};
+                if (!e.fatura && q.asText("st_fatura") == "S") e.fatura = achado;
+                if (!e.entrega && q.asText("st_entrega") == "S") e.entrega = achado;
+            }
+            q.close();
+        }
+    }
+
+    // The kit's side: price options, items.
+    std::map<std::int64_t, std::string> opcoes;
+    {
+        db::Statement q(d.l.transfer, "select id_pessoa, cd_op_preco_produto from cad_pessoa");
+        q.open();
+        while (q.fetch())
+            opcoes.emplace(q.asInt("id_pessoa"), q.asText("cd_op_preco_produto"));
+    }
+    d.itensPorDocumento = KitRow::grouped(d.l.transfer, "select * from mov_nf_comercio_item", "ID_NF_COMERCIO");
+    d.importados = std::move(importados);
+    d.enderecos = std::move(enderecos);
+    d.opcoesKit = std::move(opcoes);
+}
+
+void DocumentImport::registraImportado(const KitRow& doc, int idCentral) {
+    if (impl_->importados)
+        impl_->importados->emplace(doc.asInt("NR_NOTA_FISCAL"),
+                                   Impl::Importado{doc["DS_SERIE_NF"], doc["VL_TOTAL_NF"], idCentral});
+}
+
 std::optional<int> DocumentImport::documentoImportado(const KitRow& doc) {
+    if (const auto& importados = impl_->importados) {
+        // The lowest key among the matching ones, so that the choice does not depend on the engine.
+        std::optional<int> central;
+        const auto [de, ate] = importados->equal_range(doc.asInt("NR_NOTA_FISCAL"));
+        for (auto i = de; i != ate; ++i)
+            if (mesmaSerie(i->second.serie, doc["DS_SERIE_NF"]) && mesmoTotal(i->second.total, doc["VL_TOTAL_NF"]) &&
+                (!central || i->second.id < *central))
+                central = i->second.id;
+        return central;
+    }
     db::Statement& q = impl_->duplicado;
     q.set("numero", doc["NR_NOTA_FISCAL"])
         .set("serie", doc["DS_SERIE_NF"])
@@ -182,50 +305,68 @@ void DocumentImport::carregaConfiguracaoCartao(int idEmpresa) {
     ctx.it_ID_CONTA_CAR_DEBITO = ctx.it_ID_CONTA_CAR_CREDITO = conta->second;
 }
 
+std::string DocumentImport::Impl::opcaoPrecoKit(int idCliente) {
+    std::string opcao;
+    if (opcoesKit) {
+        if (const auto o = opcoesKit->find(idCliente); o != opcoesKit->end()) opcao = o->second;
+    } else {
+        kitOpcaoPreco.set("id", idCliente).open();
+        opcao = kitOpcaoPreco.fetch() ? kitOpcaoPreco.asText("cd_op_preco_produto") : std::string();
+        kitOpcaoPreco.close();
+    }
+    return opcao.empty() ? "N" : opcao;
+}
+
 void DocumentImport::copiaOpcaoPreco(int idCliente) {
-    db::Statement& k = impl_->kitOpcaoPreco;
-    k.set("id", idCliente).open();
-    std::string opcao = k.fetch() ? k.asText("cd_op_preco_produto") : std::string();
-    k.close();
-    if (opcao.empty()) opcao = "N";
+    const std::string opcao = impl_->opcaoPrecoKit(idCliente);
     impl_->opcaoPreco.set("opcao", opcao).set("id", idCliente);
     impl_->opcaoPreco.execute();
     // Every document imported before is committed at the latest here.
     impl_->l.central.commitRetaining();
 }
 
+std::vector<KitRow> DocumentImport::Impl::itensDe(const KitRow& doc) {
+    if (itensPorDocumento) {
+        const auto g = itensPorDocumento->find(doc.asInt("ID_NF_COMERCIO"));
+        return g == itensPorDocumento->end() ? std::vector<KitRow>{} : g->second;
+    }
+    kitItens.set("ID_NF_COMERCIO", doc["ID_NF_COMERCIO"]);
+    std::vector<KitRow> itens;
+    kitItens.open();
+    while (kitItens.fetch())
+        itens.push_back(KitRow::of(kitItens));
+    kitItens.close();
+    return itens;
+}
+
+ColumnValues DocumentImport::Impl::valoresItem(const KitRow& it, const db::Value& idNf) {
+    static const ColumnSet colunas(colunasItem());
+    ColumnValues v(colunas);
+    v.set("ID_NF_COMERCIO", idNf).set("PO_COMISSAO", 0).set("ST_MANTER_PRECO", "N").set("ST_MANTER_COMISSAO", "N");
+    for (const std::string& c : kItemCopiado)
+        v.set(c, it[c]);
+    return v;
+}
+
 void DocumentImport::Pc_InsertMovNfComercioItens(const KitRow& doc) {
     Impl& d = *impl_;
     ImportContext& ctx = d.l.ctx;
     try {
-        db::Statement& q = d.kitItens;
-        q.set("ID_NF_COMERCIO", doc["ID_NF_COMERCIO"]);
-        std::vector<KitRow> itens;
-        q.open();
-        while (q.fetch())
-            itens.push_back(KitRow::of(q));
-        q.close();
-
+        const std::vector<KitRow> itens = d.itensDe(doc);
         for (const KitRow& it : itens) {
-            d.chaveItem.execute();
-            const int chave = static_cast<int>(d.chaveItem.asInt("ID"));
-            db::Statement& ins = d.item;
-            ins.clearParams();
-            ins.set("ID_NF_COMERCIO_ITEM", chave)
-                .set("ID_NF_COMERCIO", ctx.itidNf)
-                .set("PO_COMISSAO", 0)
-                .set("ST_MANTER_PRECO", "N")
-                .set("ST_MANTER_COMISSAO", "N");
-            for (const std::string& c : kItemCopiado)
-                ins.set(c, it[c]);
-            ins.run();
+            ColumnValues v = d.valoresItem(it, ctx.itidNf);
+            if (const auto k = ctx.chaveSorteada("SP_GEN_MOV_NF_COMERCIO_ITEM_ID")) {
+                v.set("ID_NF_COMERCIO_ITEM", *k);
+            } else {
+                d.chaveItem.execute();
+                v.set("ID_NF_COMERCIO_ITEM", d.chaveItem.field("ID"));
+            }
+            v.bind(d.item);
+            d.item.run();
         }
-
-        if (!itens.empty() && doc.asInt("ID_ST_NF") != kSituacaoSemNota &&
-            !itens.back().asText("DS_OBSERVACOES").empty()) {
-            const int cliente = ctx.itClienteNovo ? ctx.idNovoCodigoCliente
-                                                  : static_cast<int>(doc.asInt("ID_DESTINATARIO_REMETENTE"));
-            d.mesclaNotaCliente(cliente, doc);
+        if (const auto nota = d.notaMesclada(doc, itens)) {
+            d.gravaNota.set("Obs", nota->second).set("id", nota->first);
+            d.gravaNota.run();
         }
     } catch (const std::exception&) {
         d.l.ui.message(app::MessageKind::Plain, "", "Erro na transferência da Tabela Mov_nf_comercio Itens");
@@ -233,12 +374,16 @@ void DocumentImport::Pc_InsertMovNfComercioItens(const KitRow& doc) {
     }
 }
 
-void DocumentImport::Impl::mesclaNotaCliente(int idCliente, const KitRow& doc) {
-    notaCliente.set("id", idCliente).open();
+std::optional<std::pair<int, std::string>> DocumentImport::Impl::notaMesclada(const KitRow& doc,
+                                                                              const std::vector<KitRow>& itens) {
+    if (itens.empty() || doc.asInt("ID_ST_NF") == kSituacaoSemNota || itens.back().asText("DS_OBSERVACOES").empty())
+        return std::nullopt;
+    const int cliente =
+        l.ctx.itClienteNovo ? l.ctx.idNovoCodigoCliente : static_cast<int>(doc.asInt("ID_DESTINATARIO_REMETENTE"));
+    notaCliente.set("id", cliente).open();
     const std::string atual = notaCliente.fetch() ? notaCliente.asText("tx_obs_pessoa") : std::string();
     notaCliente.close();
-    gravaNota.set("Obs", FRetiraTexto(apara(atual), apara(doc.asText("TX_OBS_NF")))).set("id", idCliente);
-    gravaNota.run();
+    return std::make_pair(cliente, FRetiraTexto(apara(atual), apara(doc.asText("TX_OBS_NF"))));
 }
 
 std::string FRetiraTexto(const std::string& notaCliente, const std::string& notaDocumento) {

@@ -10,6 +10,9 @@
 
 namespace intake {
 
+class FinancialImport;
+class OccurrenceImport;
+
 class DocumentImport {
 public:
     // Prepares its statements on both databases once per file.
@@ -21,6 +24,10 @@ public:
     // The kit's documents to import: numbered and above 0, in the order of their kit keys.
     std::vector<KitRow> documentos();
 
+    // Reads in sets what the documents of the file need: the central documents with their numbers
+    // (one query per hundred numbers, not one per document), their customers' addresses, the kit's
+    // price options, items, movements and event log. Without it every document reads its own.
+    void carregaArquivo(const std::vector<KitRow>& docs);
     // The duplicate check: the central key of the same document (number, series, total, trip of the file)
     // when it is already imported.
     std::optional<int> documentoImportado(const KitRow& doc);
@@ -33,6 +40,16 @@ public:
     void Pc_InsertMovNfComercio(const KitRow& doc);
     // Items import and the customer note merge. Failures are shown and clear ctx.itKitFinalizado.
     void Pc_InsertMovNfComercioItens(const KitRow& doc);
+    // After a document is written: a later one of the file with the same number, series and total is
+    // a duplicate.
+    void registraImportado(const KitRow& doc, int idCentral);
+
+    // A new document written whole as one block, committed (retaining): the price option, the header,
+    // the items, the customer note, the movements and the event log, in the order and with the values
+    // of the steps above, and their messages shown afterwards. False when the document must go step by
+    // step instead, with nothing written or shown: it names a customer registered on the road, does not
+    // fit a block, or its block failed (the steps then show which part failed and how).
+    bool importaEmBloco(const KitRow& doc, FinancialImport& financeiro, OccurrenceImport& controle);
 
 private:
     struct Impl;

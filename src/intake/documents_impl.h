@@ -6,6 +6,7 @@
 #include "intake/new_customers.h"
 
 #include "db/db.h"
+#include "db/work_block.h"
 
 #include <map>
 #include <optional>
@@ -33,10 +34,32 @@ struct DocumentImport::Impl {
     std::optional<Endereco> endereco(int idCliente, int tipo);
     // qt_prazo1 of a payment plan, 0 when there is none.
     int prazoPlano(int idPlano);
-    // The customer note merge for the document's customer.
-    void mesclaNotaCliente(int idCliente, const KitRow& doc);
     // Header import proper; errors reach Pc_InsertMovNfComercio.
     void insereCabecalho(const KitRow& doc);
+    // The header's columns but its key, as the rules give them (the context's customer and card
+    // settings; sets the card due date and account of the document); messages go to `ui`.
+    ColumnValues valoresCabecalho(const KitRow& doc, app::Interaction& ui);
+    // An item's columns but its key.
+    ColumnValues valoresItem(const KitRow& item, const db::Value& idNf);
+    // The kit's items of a document, and the kit's price option of a customer.
+    std::vector<KitRow> itensDe(const KitRow& doc);
+    std::string opcaoPrecoKit(int idCliente);
+    // The customer note merged with the document's note, when the document changes it.
+    std::optional<std::pair<int, std::string>> notaMesclada(const KitRow& doc, const std::vector<KitRow>& itens);
+
+    // What the documents of a file need, read in sets by carregaArquivo.
+    struct Importado {
+        db::Value serie, total;
+        int id = 0;
+    };
+    std::optional<std::multimap<std::int64_t, Importado>> importados; // central documents by number
+    struct EnderecosCliente {
+        std::optional<Endereco> fatura, entrega;
+    };
+    std::map<int, EnderecosCliente> enderecos;
+    std::optional<std::map<std::int64_t, std::vector<KitRow>>> itensPorDocumento;
+    std::optional<std::map<std::int64_t, std::string>> opcoesKit;
+    std::optional<db::WorkBlockSender> blocos;
 
     ImportLinks l;
     NewCustomers novos;

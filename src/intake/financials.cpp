@@ -162,7 +162,14 @@ struct FinancialImport::Impl {
     };
     int fc_IdMotivo(const db::Value& idMotivo);
     db::Decimal percentualPlano(int idPlano);
+    // The columns of a movement but its key, as the document's rules give them; messages go to `ui`.
+    ColumnValues valoresMovimento(const KitRow& mov, const Documento& d, app::Interaction& ui);
     void insereMovimento(const KitRow& mov, const Documento& d);
+    // What the movements of the document being imported take from it (the import context).
+    Documento documentoAtual() const;
+    // The kit's movements of a document.
+    std::vector<KitRow> movimentosDe(const KitRow& doc);
+    std::optional<std::map<std::int64_t, std::vector<KitRow>>> porDocumento;
 
     ImportLinks l;
     // Reference values read once per file: the reasons' movement kinds and the plans' card fees.
@@ -227,65 +234,106 @@ db::Decimal FinancialImport::Impl::percentualPlano(int idPlano) {
     return p;
 }
 
-void FinancialImport::Impl::insereMovimento(const KitRow& mov, const Documento& d) {
-    db::Statement& ins = insere;
-    ins.clearParams(); // every column not filled below stays empty, whatever the previous row had
+ColumnValues FinancialImport::Impl::valoresMovimento(const KitRow& mov, const Documento& d, app::Interaction& ui) {
+    static const ColumnSet colunas(kColunas);
+    ColumnValues v(colunas); // every column not filled below stays empty
     for (const std::string& c : kCopiado)
-        ins.set(c, mov[c]);
+        v.set(c, mov[c]);
 
-    chave.execute();
-    ins.set("ID_FINANCEIRO", chave.field("ID"));
     const int tipo = fc_IdMotivo(mov["ID_MOTIVO_FINANC"]);
-    if (tipo == 0 && !d.reparo)
-        l.ui.message(app::MessageKind::Plain, "", "Campo ID_TP_MOV_FINANC, erro chave estrangeira");
-    ins.set("ID_TP_MOV_FINANC", tipo);
-    ins.set("ID_PESSOA", d.cliente ? db::Value(*d.cliente) : mov["ID_PESSOA"]);
-    ins.set("ID_EMPRESA", d.idEmpresa ? db::Value(*d.idEmpresa) : mov["ID_EMPRESA"]);
-    ins.set("ID_NF_COMERCIO", d.idNf);
-    ins.set("ID_ATUALIZA_KIT", l.ctx.itIdAtualizaKit);
-    ins.set("vl_variacao_cambial", 0);
-    ins.set("DT_BAIXA", mov["DT_BAIXA"]);
-    ins.set("ID_CONTA", mov.asInt("ID_CONTA") != 0 ? mov["ID_CONTA"] : db::Value());
+    if (tipo == 0 && !d.reparo) ui.message(app::MessageKind::Plain, "", "Campo ID_TP_MOV_FINANC, erro chave estrangeira");
+    v.set("ID_TP_MOV_FINANC", tipo);
+    v.set("ID_PESSOA", d.cliente ? db::Value(*d.cliente) : mov["ID_PESSOA"]);
+    v.set("ID_EMPRESA", d.idEmpresa ? db::Value(*d.idEmpresa) : mov["ID_EMPRESA"]);
+    v.set("ID_NF_COMERCIO", d.idNf);
+    v.set("ID_ATUALIZA_KIT", l.ctx.itIdAtualizaKit);
+    v.set("vl_variacao_cambial", 0);
+    v.set("DT_BAIXA", mov["DT_BAIXA"]);
+    v.set("ID_CONTA", mov.asInt("ID_CONTA") != 0 ? mov["ID_CONTA"] : db::Value());
     const std::int64_t tipoPagto = mov.asInt("ID_TP_PAGTO");
     if (tipoPagto == kChequeA || tipoPagto == kChequeB)
-        ins.set("no_cheque", mov["NO_DOC_COBRANCA"]);
+        v.set("no_cheque", mov["NO_DOC_COBRANCA"]);
     else
-        ins.set("NO_DOC_COBRANCA", mov["NO_DOC_COBRANCA"]);
+        v.set("NO_DOC_COBRANCA", mov["NO_DOC_COBRANCA"]);
     for (const std::string& c : kCobranca)
-        ins.set(c, d.reparo ? mov[c] : seInformado(mov[c]));
+        v.set(c, d.reparo ? mov[c] : seInformado(mov[c]));
 
     if (tipoPagto == kCartaoCredito || tipoPagto == kCartaoDebito) {
         // A card payment arrives open, due when the card company pays, into the company's account,
         // less the card company's fee.
-        ins.set("no_cheque", mov["NO_CHEQUE"]);
-        if (d.vencto) ins.set("DT_VENCTO", *d.vencto);
-        ins.set("DT_BAIXA", db::Value());
-        if (d.conta != 0) ins.set("ID_CONTA", d.conta);
+        v.set("no_cheque", mov["NO_CHEQUE"]);
+        if (d.vencto) v.set("DT_VENCTO", *d.vencto);
+        v.set("DT_BAIXA", db::Value());
+        if (d.conta != 0) v.set("ID_CONTA", d.conta);
         const int plano = tipoPagto == kCartaoDebito ? d.planoDebito : d.planoCredito;
         const db::Decimal percentual = percentualPlano(plano);
         if (db::Decimal{} < percentual) {
             const db::Decimal tarifa = taxaCartao(mov["VL_DOCUMENTO"].asDecimal(), percentual);
-            ins.set("VL_OUTRAS_REDUCOES", tarifa);
-            ins.set("VL_BAIXA", mov["VL_BAIXA"].asDecimal() - tarifa);
+            v.set("VL_OUTRAS_REDUCOES", tarifa);
+            v.set("VL_BAIXA", mov["VL_BAIXA"].asDecimal() - tarifa);
         }
     }
-    ins.run();
+    return v;
+}
+
+void FinancialImport::Impl::insereMovimento(const KitRow& mov, const Documento& d) {
+    ColumnValues v = valoresMovimento(mov, d, l.ui);
+    if (const auto k = l.ctx.chaveSorteada("SP_GEN_MOV_FINANCEIRO_ID_PRY")) {
+        v.set("ID_FINANCEIRO", *k);
+    } else {
+        chave.execute();
+        v.set("ID_FINANCEIRO", chave.field("ID"));
+    }
+    v.bind(insere);
+    insere.run();
+}
+
+FinancialImport::Impl::Documento FinancialImport::Impl::documentoAtual() const {
+    const ImportContext& ctx = l.ctx;
+    Documento d;
+    d.idNf = ctx.itidNf;
+    d.idEmpresa = ctx.idEmpresaPedido;
+    if (ctx.itClienteNovo) d.cliente = ctx.idNovoCodigoCliente;
+    d.vencto = ctx.it_DT_VENCTO1;
+    d.conta = ctx.it_ID_CONTA_COMERCIO;
+    d.planoDebito = ctx.it_ID_PLANO_PAGTO_CAR_DEBITO;
+    d.planoCredito = ctx.it_ID_PLANO_PAGTO_CAR_CREDITO;
+    return d;
+}
+
+std::vector<KitRow> FinancialImport::Impl::movimentosDe(const KitRow& doc) {
+    if (!documentsInBlocks()) {
+        kitMovimentos.set("ID_NF_COMERCIO", doc["ID_NF_COMERCIO"]);
+        return todas(kitMovimentos);
+    }
+    // The movements of every document of the file, read once.
+    if (!porDocumento)
+        porDocumento = KitRow::grouped(l.transfer,
+                                       " select mf.*, mc.dt_vencto1, mc.id_conta as CONTA_COMERCIO from mov_financeiro mf"
+                                       " inner join mov_nf_comercio mc on (mc.id_nf_comercio = mf.id_nf_comercio)"
+                                       " where mf.id_nf_comercio is not null",
+                                       "ID_NF_COMERCIO");
+    const auto g = porDocumento->find(doc.asInt("ID_NF_COMERCIO"));
+    return g == porDocumento->end() ? std::vector<KitRow>{} : g->second;
+}
+
+void FinancialImport::blocoMovimentos(const KitRow& doc, db::WorkBlock& bloco, db::WorkBlock::Key nf,
+                                      app::Interaction& ui) {
+    Impl& f = *impl_;
+    const Impl::Documento d = f.documentoAtual();
+    for (const KitRow& mov : f.movimentosDe(doc)) {
+        const ColumnValues v = f.valoresMovimento(mov, d, ui);
+        const db::WorkBlock::Key chave = bloco.generate("SP_GEN_MOV_FINANCEIRO_ID_PRY");
+        bloco.insert("mov_financeiro", kColunas, v.operands({{"ID_FINANCEIRO", chave}, {"ID_NF_COMERCIO", nf}}));
+    }
 }
 
 void FinancialImport::Pc_InsertMovFinanceiro(const KitRow& doc) {
     Impl& f = *impl_;
     ImportContext& ctx = f.l.ctx;
     try {
-        f.kitMovimentos.set("ID_NF_COMERCIO", doc["ID_NF_COMERCIO"]);
-        const std::vector<KitRow> movimentos = todas(f.kitMovimentos);
-        Impl::Documento d;
-        d.idNf = ctx.itidNf;
-        d.idEmpresa = ctx.idEmpresaPedido;
-        if (ctx.itClienteNovo) d.cliente = ctx.idNovoCodigoCliente;
-        d.vencto = ctx.it_DT_VENCTO1;
-        d.conta = ctx.it_ID_CONTA_COMERCIO;
-        d.planoDebito = ctx.it_ID_PLANO_PAGTO_CAR_DEBITO;
-        d.planoCredito = ctx.it_ID_PLANO_PAGTO_CAR_CREDITO;
+        const std::vector<KitRow> movimentos = f.movimentosDe(doc);
+        const Impl::Documento d = f.documentoAtual();
         for (const KitRow& mov : movimentos)
             f.insereMovimento(mov, d);
     } catch (const std::exception&) {

@@ -17,6 +17,9 @@ public:
     // The movements of the current kit document under the new central document ctx.itidNf. Failures
     // are shown ("Erro na transferência de Financeiros") and clear ctx.itKitFinalizado.
     void Pc_InsertMovFinanceiro(const KitRow& doc);
+    // The same movements as inserts of a block, under the document key `nf` drawn in it; messages go
+    // to `ui`. Errors reach the caller.
+    void blocoMovimentos(const KitRow& doc, db::WorkBlock& bloco, db::WorkBlock::Key nf, app::Interaction& ui);
     // Missing-movement repair of a document already imported (errors reach the caller).
     void pc_VerificaMovimentosFinanceiros(int idKitDocumento, int idCentralDocumento);
     // The kit's expenses (errors reach the caller).

@@ -1,5 +1,7 @@
 #include "intake/import_context.h"
 
+#include <cstdlib>
+
 #include <algorithm>
 #include <cctype>
 #include <stdexcept>
@@ -34,6 +36,59 @@ std::vector<KitRow> KitRow::all(db::Transaction& tx, const std::string& sql,
     while (q.fetch()) rows.push_back(of(q));
     q.close();
     return rows;
+}
+
+std::map<std::int64_t, std::vector<KitRow>> KitRow::grouped(db::Transaction& tx, const std::string& sql,
+                                                            const std::string& column) {
+    std::map<std::int64_t, std::vector<KitRow>> groups;
+    for (KitRow& row : all(tx, sql))
+        if (!row.isNull(column)) {
+            const std::int64_t key = row.asInt(column);
+            groups[key].push_back(std::move(row));
+        }
+    return groups;
+}
+
+ColumnSet::ColumnSet(std::vector<std::string> columns) : names_(std::move(columns)) {
+    for (std::size_t i = 0; i < names_.size(); ++i) {
+        exact_.emplace(names_[i], i);
+        upper_.emplace(upper(names_[i]), i);
+    }
+}
+
+std::size_t ColumnSet::index(const std::string& column) const {
+    if (const auto e = exact_.find(column); e != exact_.end()) return e->second;
+    if (const auto u = upper_.find(upper(column)); u != upper_.end()) return u->second;
+    throw db::Error("Column " + column + " is not written", -804);
+}
+
+ColumnValues::ColumnValues(const ColumnSet& columns) : columns_(columns), values_(columns.names().size()) {}
+
+ColumnValues& ColumnValues::set(const std::string& column, const db::Value& v) {
+    values_[columns_.index(column)] = v;
+    return *this;
+}
+
+const db::Value& ColumnValues::operator[](const std::string& column) const {
+    return values_[columns_.index(column)];
+}
+
+void ColumnValues::bind(db::Statement& insert) const {
+    for (std::size_t i = 0; i < values_.size(); ++i)
+        insert.setAt(i, values_[i]);
+}
+
+std::vector<db::WorkBlock::Operand>
+ColumnValues::operands(const std::vector<std::pair<std::string, db::WorkBlock::Key>>& keys) const {
+    std::vector<db::WorkBlock::Operand> r(values_.begin(), values_.end());
+    for (const auto& [column, key] : keys)
+        r[columns_.index(column)] = key;
+    return r;
+}
+
+bool documentsInBlocks() {
+    const char* v = std::getenv("CORVANA_BATCH");
+    return !(v && std::string(v) == "rows");
 }
 
 int KitRow::index(const std::string& name) const {

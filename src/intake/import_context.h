@@ -5,7 +5,11 @@
 
 #include "app/interaction.h"
 #include "db/db.h"
+#include "db/work_block.h"
 
+#include <cstdint>
+#include <deque>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -48,6 +52,21 @@ struct ImportContext {
     std::optional<db::Date> it_DT_VENCTO1;
     int it_ID_CONTA_COMERCIO = 0;
 
+    // Keys the block of a document drew before one of its statements failed, with their procedures, in
+    // the order drawn: the step by step import of the same document takes them first, so that it writes
+    // under the keys it would have drawn itself.
+    std::deque<std::pair<std::string, std::int64_t>> chavesSorteadas;
+    // The next of those keys when it was drawn by `procedure` (none: draw a new one).
+    std::optional<std::int64_t> chaveSorteada(const std::string& procedure) {
+        if (chavesSorteadas.empty() || chavesSorteadas.front().first != procedure) {
+            chavesSorteadas.clear();
+            return std::nullopt;
+        }
+        const std::int64_t k = chavesSorteadas.front().second;
+        chavesSorteadas.pop_front();
+        return k;
+    }
+
     // Resets what belongs to one file before its import starts.
     void inicioArquivo() {
         it_DT_VENCTO1.reset();
@@ -68,6 +87,10 @@ public:
     // Every row of a query on the transfer database.
     static std::vector<KitRow> all(db::Transaction& tx, const std::string& sql,
                                    const std::vector<std::pair<std::string, db::Value>>& params = {});
+    // Every row of a query on the transfer database grouped by the whole number in `column`, each group
+    // in the order read: one read for the rows of all the documents of a file.
+    static std::map<std::int64_t, std::vector<KitRow>> grouped(db::Transaction& tx, const std::string& sql,
+                                                               const std::string& column);
 
     bool has(const std::string& name) const { return index(name) >= 0; }
     // Throws std::out_of_range naming the column when the row has no such column.
@@ -83,6 +106,75 @@ private:
     std::vector<std::string> names_; // upper case
     std::vector<db::Value> values_;
 };
+
+// The values of one row to insert, by the columns of its insert (`db::insertSql` of the same columns):
+// set by name (any case), written by a prepared insert or into a block.
+class ColumnSet {
+public:
+    explicit ColumnSet(std::vector<std::string> columns);
+    const std::vector<std::string>& names() const { return names_; }
+    std::size_t index(const std::string& column) const; // throws for a column not in the set
+
+private:
+    std::vector<std::string> names_;
+    std::map<std::string, std::size_t> exact_, upper_;
+};
+
+class ColumnValues {
+public:
+    explicit ColumnValues(const ColumnSet& columns);
+    ColumnValues& set(const std::string& column, const db::Value& v); // throws for a column not written
+    const db::Value& operator[](const std::string& column) const;
+    // Binds the values to the prepared insert of the same columns.
+    void bind(db::Statement& insert) const;
+    // The values as operands of a block, with keys drawn in the block for some columns.
+    std::vector<db::WorkBlock::Operand>
+    operands(const std::vector<std::pair<std::string, db::WorkBlock::Key>>& keys) const;
+    const std::vector<std::string>& columns() const { return columns_.names(); }
+
+private:
+    const ColumnSet& columns_;
+    std::vector<db::Value> values_;
+};
+
+// Messages held back while the writes of a document are composed: shown once they are written, dropped
+// when the document goes step by step instead (which shows them itself). Everything else reaches the
+// user at once.
+class HeldMessages : public app::Interaction {
+public:
+    explicit HeldMessages(app::Interaction& to) : to_(to) {}
+    void message(app::MessageKind kind, const std::string& title, const std::string& text) override {
+        held_.push_back({kind, title, text});
+    }
+    void show() {
+        for (const auto& m : held_)
+            to_.message(m.kind, m.title, m.text);
+        held_.clear();
+    }
+    bool askYesNo(const std::string& t, const std::string& x, bool d) override { return to_.askYesNo(t, x, d); }
+    app::Answer askYesNoCancel(const std::string& t, const std::string& x, app::Answer d) override {
+        return to_.askYesNoCancel(t, x, d);
+    }
+    void progressText(const std::string& t) override { to_.progressText(t); }
+    void progressPosition(int p, int m) override { to_.progressPosition(p, m); }
+    void status(const std::string& t) override { to_.status(t); }
+    void busy(bool on) override { to_.busy(on); }
+    void pause(int ms) override { to_.pause(ms); }
+    void openTextFile(const std::string& p) override { to_.openTextFile(p); }
+    void openFolder(const std::string& p) override { to_.openFolder(p); }
+
+private:
+    struct Held {
+        app::MessageKind kind;
+        std::string title, text;
+    };
+    app::Interaction& to_;
+    std::vector<Held> held_;
+};
+
+// Whether the documents of a file are written as one block each (the default) or statement by
+// statement (CORVANA_BATCH=rows, for comparing both on the same data).
+bool documentsInBlocks();
 
 // The two databases and the user, for the duration of one file.
 struct ImportLinks {

@@ -95,6 +95,7 @@ struct NewCustomers::Impl {
     db::Inserter pessoa, contato, endereco, tarefa;
 
     std::optional<bool> temTabela;
+    std::optional<std::set<std::int64_t>> comClienteNovo;
     // The kit's parameter row, the trip's region and seller and the new-customer price table, read once.
     bool lidos = false;
     db::Value usuarioKit, regiao, vendedor;
@@ -296,15 +297,13 @@ bool NewCustomers::FcVerificaClienteNovo(int idKitDocumento, int idEmpresa) {
     ctx.idNovoCodigoCliente = ctx.idNovoCodigoEndereco = 0;
     d.cidade = db::Value();
     // The table is looked up once per file: a kit of an older version has none and no new customers.
-    if (!d.temTabela) {
-        d.temTabela = FcvericaCamposCriados("CAD_CLIENTE_NOVO");
-        if (*d.temTabela)
-            d.kitCliente.emplace(d.l.transfer,
+    if (!d.temTabela) d.temTabela = FcvericaCamposCriados("CAD_CLIENTE_NOVO");
+    if (*d.temTabela && !d.kitCliente)
+        d.kitCliente.emplace(d.l.transfer,
                                  "select * from cad_cliente_novo c\n"
                                  "inner join mov_nf_comercio m on m.id_nf_comercio = c.id_nf_comercio\n"
                                  "--inner join tab_cidade cid on cid.id_cidade = c.id_cidade\n"
                                  " where c.id_nf_comercio=:idNf");
-    }
     if (!*d.temTabela) return false;
 
     db::Statement& q = *d.kitCliente;
@@ -321,6 +320,23 @@ bool NewCustomers::FcVerificaClienteNovo(int idKitDocumento, int idEmpresa) {
     if (empresa > 0) ctx.idEmpresaPedido = empresa;
     d.registra(row);
     return true;
+}
+
+const std::set<std::int64_t>& NewCustomers::documentosComClienteNovo() {
+    Impl& d = *impl_;
+    if (!d.comClienteNovo) {
+        if (!d.temTabela) d.temTabela = FcvericaCamposCriados("CAD_CLIENTE_NOVO");
+        std::set<std::int64_t> docs;
+        if (*d.temTabela) {
+            db::Statement q(d.l.transfer, "select c.id_nf_comercio from cad_cliente_novo c"
+                                          " inner join mov_nf_comercio m on m.id_nf_comercio = c.id_nf_comercio");
+            q.open();
+            while (q.fetch())
+                docs.insert(q.field(0).asInt());
+        }
+        d.comClienteNovo = std::move(docs);
+    }
+    return *d.comClienteNovo;
 }
 
 db::Value NewCustomers::cidadeClienteNovo() const {

@@ -5,6 +5,7 @@
 #include "intake/import_context.h"
 
 #include <memory>
+#include <set>
 #include <string>
 
 namespace intake {
@@ -23,6 +24,9 @@ public:
     // ctx.idEmpresaPedido may change. A transfer database without the new-customer table has none.
     // Errors reach the caller (the header import handles them); nothing is committed here.
     bool FcVerificaClienteNovo(int idKitDocumento, int idEmpresa);
+    // The kit documents that name a customer registered on the road (none when the transfer database
+    // has no new-customer table); read once per file.
+    const std::set<std::int64_t>& documentosComClienteNovo();
     // The city of the new customer's record (for the document's address columns).
     db::Value cidadeClienteNovo() const;
     // The two follow-up tasks of the document for the new customer.

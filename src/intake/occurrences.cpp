@@ -3,6 +3,8 @@
 #include "data/keys.h"
 
 #include <exception>
+#include <map>
+#include <optional>
 
 namespace intake {
 
@@ -62,6 +64,9 @@ struct OccurrenceImport::Impl {
     db::Statement insertMessage;
     db::Statement readMark;
     db::Statement insertLog;
+    // The kit's event log rows of a document.
+    std::vector<KitRow> logDe(const KitRow& doc);
+    std::optional<std::map<std::int64_t, std::vector<KitRow>>> logPorDocumento;
 
     explicit Impl(ImportLinks links)
         : l(links),
@@ -191,14 +196,38 @@ struct OccurrenceImport::Impl {
 OccurrenceImport::OccurrenceImport(ImportLinks links) : impl_(std::make_unique<Impl>(links)) {}
 OccurrenceImport::~OccurrenceImport() = default;
 
+std::vector<KitRow> OccurrenceImport::Impl::logDe(const KitRow& doc) {
+    if (!documentsInBlocks()) {
+        kitLog.set("ID_NF_COMERCIO", doc["ID_NF_COMERCIO"]);
+        return fetchAll(kitLog);
+    }
+    // The log rows of every document of the file, read once.
+    if (!logPorDocumento)
+        logPorDocumento = KitRow::grouped(l.transfer, "select * from mov_log_controle", "ID_LOG_REGISTRO");
+    const auto g = logPorDocumento->find(doc.asInt("ID_NF_COMERCIO"));
+    return g == logPorDocumento->end() ? std::vector<KitRow>{} : g->second;
+}
+
+void OccurrenceImport::blocoLog(const KitRow& doc, db::WorkBlock& bloco, db::WorkBlock::Key nf) {
+    static const std::vector<std::string> colunas = {"ID_LOG_CONTROLE", "ID_LOG_REGISTRO", "ID_LOG_EVENTO",
+                                                     "DH_LOG_EVENTO", "ID_LOG_USUARIO", "DS_LOG_OBSERVACAO"};
+    for (const KitRow& row : impl_->logDe(doc)) {
+        const db::WorkBlock::Key chave = bloco.generate("SP_GEN_MOV_LOG_CONTROLE_ID");
+        bloco.insert("mov_log_controle", colunas,
+                     {chave, nf, row["ID_LOG_EVENTO"], row["DH_LOG_EVENTO"], row["ID_LOG_USUARIO"],
+                      row["DS_LOG_OBSERVACAO"]});
+    }
+}
+
 void OccurrenceImport::Pc_InsertMovControle(const KitRow& doc) {
     Impl& d = *impl_;
     try {
-        d.kitLog.set("ID_NF_COMERCIO", doc["ID_NF_COMERCIO"]);
-        for (const KitRow& row : fetchAll(d.kitLog)) {
+        for (const KitRow& row : d.logDe(doc)) {
             d.insertLog.clearParams();
+            const auto sorteada = d.l.ctx.chaveSorteada("SP_GEN_MOV_LOG_CONTROLE_ID");
             d.insertLog.set("ID_LOG_CONTROLE",
-                            data::FProcedureIDGEnerator(d.l.central, "SP_GEN_MOV_LOG_CONTROLE_ID"));
+                            sorteada ? db::Value(*sorteada)
+                                     : db::Value(data::FProcedureIDGEnerator(d.l.central, "SP_GEN_MOV_LOG_CONTROLE_ID")));
             d.insertLog.set("ID_LOG_REGISTRO", d.l.ctx.itidNf);
             for (const char* col : {"ID_LOG_EVENTO", "DH_LOG_EVENTO", "ID_LOG_USUARIO", "DS_LOG_OBSERVACAO"})
                 d.insertLog.set(col, row[col]);

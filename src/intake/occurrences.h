@@ -17,6 +17,9 @@ public:
     // The event log rows of the current kit document under ctx.itidNf. Failures are shown ("Erro na
     // transferência da Log Controle") and clear ctx.itKitFinalizado.
     void Pc_InsertMovControle(const KitRow& doc);
+    // The same rows as inserts of a block, under the document key `nf` drawn in it (errors reach the
+    // caller).
+    void blocoLog(const KitRow& doc, db::WorkBlock& bloco, db::WorkBlock::Key nf);
     // Occurrences of the whole file (errors reach the caller).
     void Pc_InsertOcorrencia(char modo);
     // Mail of the whole file (errors reach the caller).

@@ -111,6 +111,30 @@ TEST_P(WorkBlockTest, AFailedBlockLeavesNoneOfItsStatements) {
     EXPECT_EQ(db::scalar(rd, "select NOTA from PESSOA").asText(), "um");
 }
 
+TEST_P(WorkBlockTest, AGuardedBlockThatFailsUndoesItsStatementsAndGivesBackTheKeysDrawn) {
+    db::Transaction tx(conn_);
+    db::WorkBlockSender sender(tx);
+    const auto ok = sender.attempt(documento("primeiro", "um", 0));
+    EXPECT_FALSE(ok.failed);
+    EXPECT_EQ(ok.keys, (std::vector<std::optional<std::int64_t>>{1, 2, 3}));
+    // The second item breaks a check after its key was drawn.
+    const auto falha = sender.attempt(documento("segundo", "dois", -1));
+    EXPECT_TRUE(falha.failed);
+    EXPECT_EQ(falha.keys, (std::vector<std::optional<std::int64_t>>{4, 5, 6}));
+    // A key never drawn comes back empty: the document's own key is taken.
+    db::WorkBlock b;
+    b.insert("DOC", {"ID"}, {db::Value(1)});
+    b.generate("SP_GEN_DOC");
+    const auto antes = sender.attempt(b);
+    EXPECT_TRUE(antes.failed);
+    EXPECT_EQ(antes.keys, (std::vector<std::optional<std::int64_t>>{std::nullopt}));
+    tx.commit();
+    db::Transaction rd(conn_);
+    EXPECT_EQ(db::scalar(rd, "select count(*) from DOC").asInt(), 1);
+    EXPECT_EQ(db::scalar(rd, "select count(*) from ITEM").asInt(), 2);
+    EXPECT_EQ(db::scalar(rd, "select NOTA from PESSOA").asText(), "um");
+}
+
 TEST_P(WorkBlockTest, ATextTooLongForAParameterDoesNotFit) {
     db::Transaction tx(conn_);
     db::WorkBlockSender sender(tx);
