@@ -1,20 +1,25 @@
 // Times the daily update's document loop on a received file of N sales documents, each with 5 items,
-// 2 financial movements and 1 event log row, imported into a scaled demo central database through the
-// embedded engine, against a floor measured in the same run: the same central rows written through
-// prepared inserts with keys from the same generator procedures and the same commit points (one before
-// each document's header, one after each document), reading the kit's rows table by table. Runs
-// alternate between the two, each on a fresh copy of the central database; medians are reported, and
-// both must have written the same number of rows. Target: the import within 2x of the floor, and both
-// linear in N.
+// 2 financial movements and 1 event log row, imported into a scaled demo central database, against two
+// floors measured in the same run: the same central rows written with keys from the same generator
+// procedures, reading the kit's rows table by table,
+//   - per row: one prepared insert per row and the commit points of the step by step import (one before
+//     each document's header, one after each document);
+//   - in blocks: each document's rows and key draws as one EXECUTE BLOCK, one commit after each document.
+// The import runs as it is (each new document one block) and statement by statement (CORVANA_BATCH=rows,
+// as it was written before the blocks). Runs take the four in turns, each on a fresh copy of the central
+// database; medians are reported, and all must have written the same number of rows. Targets: the import
+// within 1.5x of the batched floor, and all linear in N.
 //
-//   bench_intake_documents [--scale S] [--runs R] [--async] [--etapas] [N ...]   (default: scale 25, 3 runs,
-//   1000 2000)
+//   bench_intake_documents [--scale S] [--runs R] [--async] [--etapas] [--servidor S --pasta DIR] [N ...]
+//   (default: scale 25, 3 runs, 1000 2000, the embedded engine)
 //
+// --servidor reaches the databases through a server ("localhost", or "127.0.0.1/PORT" of a relay), in
+// DIR, a folder the server can write; bench/bench_intake_documents.sh does it as in production.
 // The central database keeps the engine's forced writes, as in production, so that every commit point
-// waits for the disk; --async turns them off (gfix -write async) to compare the work of the two without
-// the disk's own delays, which vary a lot on a shared machine.
+// waits for the disk; --async turns them off (gfix -write async) to compare the work without the disk's
+// own delays, which vary a lot on a shared machine.
 //
-// The work folder (under the system's temporary folder) is removed afterwards.
+// The work folder is removed afterwards.
 
 #include "intake/documents.h"
 #include "intake/financials.h"
@@ -24,6 +29,7 @@
 #include "app/interaction.h"
 #include "app/settings.h"
 #include "db/inserter.h"
+#include "db/work_block.h"
 #include "erp/erp.h"
 
 #include <algorithm>
@@ -61,9 +67,13 @@ struct Silent : app::Interaction {
     void openFolder(const std::string&) override {}
 };
 
+// "" (the embedded engine) or the server the databases are reached through ("localhost", or
+// "127.0.0.1/PORT" for the delaying relay).
+std::string gServer;
+
 db::ConnectParams local(const std::string& file) {
     db::ConnectParams p;
-    p.database = file;
+    p.database = gServer.empty() ? file : gServer + ":" + file;
     p.password = app::kDefaultDbPassword;
     return p;
 }
@@ -230,7 +240,11 @@ Counts counts(const std::string& file) {
     return r;
 }
 
-double runImport(const std::string& central, const std::string& kit, int& shown) {
+double runImport(const std::string& central, const std::string& kit, int& shown, bool inBlocks) {
+    if (inBlocks)
+        unsetenv("CORVANA_BATCH");
+    else
+        setenv("CORVANA_BATCH", "rows", 1);
     db::Connection c = db::Connection::attach(local(central));
     db::Connection k = db::Connection::attach(local(kit));
     db::Transaction ct(c), kt(k);
@@ -366,6 +380,51 @@ double runFloor(const std::string& central, const std::string& kit, bool logRows
     return seconds(t0);
 }
 
+// The batched floor: the same central rows, each document's in one EXECUTE BLOCK that draws its keys
+// from the same generator procedures, and one commit after each document.
+double runFloorBlocks(const std::string& central, const std::string& kit, bool logRows) {
+    db::Connection c = db::Connection::attach(local(central));
+    db::Connection k = db::Connection::attach(local(kit));
+    db::Transaction ct(c), kt(k);
+    const auto t0 = Clock::now();
+    const auto docs = intake::KitRow::all(
+        kt, "select * from mov_nf_comercio where NR_NOTA_FISCAL > 0 order by ID_NF_COMERCIO");
+    const auto items = byDocument(kt, "mov_nf_comercio_item", "ID_NF_COMERCIO");
+    const auto movs = byDocument(kt, "mov_financeiro", "ID_NF_COMERCIO");
+    const auto logs = byDocument(kt, "mov_log_controle", "ID_LOG_REGISTRO");
+    db::WorkBlockSender sender(ct);
+    auto add = [](db::WorkBlock& b, const std::string& table, const intake::KitRow& r,
+                  const std::vector<std::pair<std::string, db::WorkBlock::Key>>& keys) {
+        std::vector<db::WorkBlock::Operand> v(r.values().begin(), r.values().end());
+        for (const auto& [column, key] : keys)
+            for (std::size_t i = 0; i < r.names().size(); ++i)
+                if (r.names()[i] == column) v[i] = key;
+        b.insert(table, r.names(), v);
+    };
+    for (const auto& d : docs) {
+        const std::int64_t kitKey = d.asInt("ID_NF_COMERCIO");
+        db::WorkBlock b;
+        const auto nf = b.generate("SP_GEN_MOV_NF_COMERCIO_ID");
+        add(b, "MOV_NF_COMERCIO", d, {{"ID_NF_COMERCIO", nf}});
+        if (const auto it = items.find(kitKey); it != items.end())
+            for (const auto& r : it->second)
+                add(b, "MOV_NF_COMERCIO_ITEM", r,
+                    {{"ID_NF_COMERCIO_ITEM", b.generate("SP_GEN_MOV_NF_COMERCIO_ITEM_ID")}, {"ID_NF_COMERCIO", nf}});
+        if (const auto it = movs.find(kitKey); it != movs.end())
+            for (const auto& r : it->second)
+                add(b, "MOV_FINANCEIRO", r,
+                    {{"ID_FINANCEIRO", b.generate("SP_GEN_MOV_FINANCEIRO_ID_PRY")}, {"ID_NF_COMERCIO", nf}});
+        if (const auto it = logs.find(kitKey); logRows && it != logs.end())
+            for (const auto& r : it->second)
+                add(b, "MOV_LOG_CONTROLE", r,
+                    {{"ID_LOG_CONTROLE", b.generate("SP_GEN_MOV_LOG_CONTROLE_ID")}, {"ID_LOG_REGISTRO", nf}});
+        sender.run(b);
+        ct.commitRetaining(); // the commit after each document
+    }
+    ct.commit();
+    return seconds(t0);
+}
+
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     const std::size_t n = v.size();
@@ -378,6 +437,7 @@ int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     int scale = 25, runs = 3;
     bool async = false, steps = false;
+    std::string folder = fs::temp_directory_path().string();
     std::vector<int> sizes;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -389,12 +449,16 @@ int main(int argc, char** argv) {
             async = true;
         else if (a == "--etapas")
             steps = true;
+        else if (a == "--servidor" && i + 1 < argc)
+            gServer = argv[++i];
+        else if (a == "--pasta" && i + 1 < argc)
+            folder = argv[++i];
         else
             sizes.push_back(std::atoi(a.c_str()));
     }
     if (sizes.empty()) sizes = {1000, 2000};
 
-    const fs::path dir = fs::temp_directory_path() /
+    const fs::path dir = fs::path(folder) /
                          ("bench-intake-" + std::to_string(Clock::now().time_since_epoch().count()));
     fs::create_directories(dir);
     const std::string pristine = (dir / "pristine.fdb").string(), central = (dir / "central.fdb").string();
@@ -416,7 +480,7 @@ int main(int argc, char** argv) {
     }
     if (async) {
         const std::string cmd = "gfix -write async -user SYSDBA -password " +
-                                std::string(app::kDefaultDbPassword) + " '" + pristine + "'";
+                                std::string(app::kDefaultDbPassword) + " '" + local(pristine).database + "'";
         if (std::system(cmd.c_str()) != 0) {
             std::fprintf(stderr, "erro: gfix -write async falhou\n");
             return 1;
@@ -425,62 +489,71 @@ int main(int argc, char** argv) {
     const Counts before = counts(pristine);
     std::printf("banco central de demonstração, escala %d: %zu clientes da região, criado em %.1f s\n", scale,
                 customers.size(), seconds(t));
-    std::printf(
-        "cada documento: 5 itens, 2 movimentos, 1 linha de log; embutido, gravação %s; mediana de %d\n\n",
-        async ? "assíncrona" : "forçada", runs);
-    std::printf("%-11s %12s %12s %8s %12s %12s\n", "documentos", "importação", "piso", "razão", "import./doc",
-                "piso/doc");
+    std::printf("cada documento: 5 itens, 2 movimentos, 1 linha de log; %s, gravação %s; mediana de %d\n\n",
+                gServer.empty() ? "embutido" : ("servidor " + gServer).c_str(), async ? "assíncrona" : "forçada",
+                runs);
+    std::printf("%-11s %12s %12s %12s %12s %9s %9s\n", "documentos", "import.", "import./lin", "piso/lin",
+                "piso/bloco", "imp/blc", "lin/lin");
 
-    std::map<int, std::pair<double, double>> med;
+    // Each run: the import (its documents in blocks), the import statement by statement, the per-row
+    // floor and the batched floor, in turns, each on a fresh copy of the central database.
+    enum { kImport, kImportRows, kFloorRows, kFloorBlocks, kSides };
+    std::map<int, std::vector<double>> med;
     for (int n : sizes) {
         const std::string kit = (dir / ("DATATRANSFER" + std::to_string(n) + ".FDB")).string();
         fillKit(kit, n, customers, reason);
-        std::vector<double> imp, flo;
-        Counts ci, cf;
+        std::vector<double> t[kSides];
+        Counts c[kSides];
         int shown = 0;
         bool logRows = true;
         for (int r = 0; r < runs; ++r) {
-            for (int side = 0; side < 2; ++side) {
-                const bool importFirst = r % 2 == 0;
+            for (int k = 0; k < kSides; ++k) {
+                const int side = (k + r) % kSides;
                 fs::copy_file(pristine, central, fs::copy_options::overwrite_existing);
-                if ((side == 0) == importFirst) {
-                    imp.push_back(runImport(central, kit, shown));
-                    ci = counts(central);
-                    // The floor writes the log rows only when the import does.
-                    logRows = ci.logs > before.logs;
-                } else {
-                    flo.push_back(runFloor(central, kit, logRows));
-                    cf = counts(central);
+                switch (side) {
+                case kImport:
+                case kImportRows:
+                    t[side].push_back(runImport(central, kit, shown, side == kImport));
+                    c[side] = counts(central);
+                    // The floors write the log rows only when the import does.
+                    logRows = c[side].logs > before.logs;
+                    break;
+                case kFloorRows: t[side].push_back(runFloor(central, kit, logRows)); break;
+                default: t[side].push_back(runFloorBlocks(central, kit, logRows)); break;
                 }
+                c[side] = counts(central);
             }
         }
-        if (!(ci == cf)) {
-            std::fprintf(
-                stderr,
-                "erro: importação e piso gravaram linhas diferentes (docs %lld/%lld, itens %lld/%lld, "
-                "movimentos %lld/%lld, log %lld/%lld)\n",
-                ci.docs, cf.docs, ci.items, cf.items, ci.movs, cf.movs, ci.logs, cf.logs);
-            return 1;
-        }
+        for (int k = 1; k < kSides; ++k)
+            if (!(c[0] == c[k])) {
+                std::fprintf(stderr,
+                             "erro: importação e piso gravaram linhas diferentes (docs %lld/%lld, itens %lld/%lld, "
+                             "movimentos %lld/%lld, log %lld/%lld)\n",
+                             c[0].docs, c[k].docs, c[0].items, c[k].items, c[0].movs, c[k].movs, c[0].logs, c[k].logs);
+                return 1;
+            }
         if (steps) {
             fs::copy_file(pristine, central, fs::copy_options::overwrite_existing);
             std::printf("etapas, %d documentos:\n", n);
             runSteps(central, kit);
         }
-        const double mi = median(imp), mf = median(flo);
-        med[n] = {mi, mf};
-        std::printf("%-11d %11.3fs %11.3fs %7.2fx %10.2fms %10.2fms\n", n, mi, mf, mi / mf, 1000 * mi / n,
-                    1000 * mf / n);
+        std::vector<double>& m = med[n];
+        for (int k = 0; k < kSides; ++k)
+            m.push_back(median(t[k]));
+        std::printf("%-11d %11.3fs %11.3fs %11.3fs %11.3fs %8.2fx %8.2fx\n", n, m[kImport], m[kImportRows],
+                    m[kFloorRows], m[kFloorBlocks], m[kImport] / m[kFloorBlocks], m[kImportRows] / m[kFloorRows]);
         std::printf(
             "  linhas novas: %lld documentos, %lld itens, %lld movimentos, %lld de log; mensagens: %d\n",
-            ci.docs - before.docs, ci.items - before.items, ci.movs - before.movs, ci.logs - before.logs,
+            c[0].docs - before.docs, c[0].items - before.items, c[0].movs - before.movs, c[0].logs - before.logs,
             shown);
         fs::remove(kit);
     }
     if (sizes.size() >= 2) {
         const int a = sizes.front(), b = sizes.back();
-        std::printf("\nlinearidade (%d -> %d documentos, %.2fx): importação %.2fx, piso %.2fx\n", a, b,
-                    static_cast<double>(b) / a, med[b].first / med[a].first, med[b].second / med[a].second);
+        std::printf("\nlinearidade (%d -> %d documentos, %.2fx): importação %.2fx, import./lin %.2fx, piso/lin %.2fx,"
+                    " piso/bloco %.2fx\n",
+                    a, b, static_cast<double>(b) / a, med[b][0] / med[a][0], med[b][1] / med[a][1],
+                    med[b][2] / med[a][2], med[b][3] / med[a][3]);
     }
     fs::remove_all(dir);
 }
