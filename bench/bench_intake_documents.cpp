@@ -6,9 +6,11 @@
 //     each document's header, one after each document);
 //   - in blocks: each document's rows and key draws as one EXECUTE BLOCK, one commit after each document.
 // The import runs as it is (each new document one block) and statement by statement (CORVANA_BATCH=rows,
-// as it was written before the blocks). Runs take the four in turns, each on a fresh copy of the central
-// database; medians are reported, and all must have written the same number of rows. Targets: the import
-// within 1.5x of the batched floor, and all linear in N.
+// as it was written before the blocks). Each import is followed by the rest of the file (N/4 expenses,
+// N/4 occurrences with 2 reasons, N/4 messages written on the kit and N/4 read marks of central ones) and
+// by the same file imported again (every document found, its movements checked), each timed apart. Runs take
+// the four in turns, each on a fresh copy of the central database; medians are reported, and all must have
+// written the same number of rows. Targets: the import within 1.5x of the batched floor, and all linear in N.
 //
 //   bench_intake_documents [--scale S] [--runs R] [--async] [--etapas] [--servidor S --pasta DIR] [N ...]
 //   (default: scale 25, 3 runs, 1000 2000, the embedded engine)
@@ -48,6 +50,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kTrip = 1;
+constexpr int kCentralMessages = 500000; // keys of the central messages the kit read
 
 double seconds(Clock::time_point from) {
     return std::chrono::duration<double>(Clock::now() - from).count();
@@ -84,7 +87,8 @@ db::Date plusDays(db::Date d, int n) {
 
 // The received file: documents of the region's customers, paid by boleto, debit and credit card and
 // cash in turn, every tenth with a note for its customer.
-void fillKit(const std::string& file, int documents, const std::vector<int>& customers, int reason) {
+void fillKit(const std::string& file, int documents, const std::vector<int>& customers, int reason,
+             int expenseReason) {
     erp::createTemplate(local(file));
     db::Connection c = db::Connection::attach(local(file));
     db::Transaction tx(c);
@@ -220,6 +224,82 @@ void fillKit(const std::string& file, int documents, const std::vector<int>& cus
                  {"ID_LOG_REGISTRO", d},
                  {"DS_LOG_OBSERVACAO", "Emissão"}});
     }
+    // The rest of the file: expenses, occurrences with their reasons, messages written on the kit and
+    // the kit's copies of central messages with their read marks.
+    for (int e = 1; e <= documents / 4; ++e)
+        mov.row({{"ID_FINANCEIRO", 10 * documents + 10 + e},
+                 {"DT_EMISSAO", emissao},
+                 {"NO_DOCUMENTO", "D" + std::to_string(e)},
+                 {"ID_PESSOA", erp::demo::kSeller1},
+                 {"ID_TP_MOV_FINANC", 1},
+                 {"VL_DOCUMENTO", db::Decimal{4000 + e, 2}},
+                 {"ID_MOTIVO_FINANC", expenseReason},
+                 {"DS_HISTORICO", "Posto D'Ávila"},
+                 {"ID_EMPRESA", erp::demo::kCompany},
+                 {"ID_TP_PAGTO", 0},
+                 {"ID_ATUALIZA_KIT", kTrip}});
+    db::Inserter occ(tx, "MOV_OCORRENCIA",
+                     {"ID_OCORRENCIA", "ID_PESSOA", "ID_USUARIO", "CT_INFORMATIVO", "CT_VISITA",
+                      "DT_REGISTRO", "HO_REGISTRO", "TX_OCORRENCIA", "ID_SITUACAO", "ID_ATUALIZA_KIT"});
+    db::Inserter occReason(tx, "MOV_OCORRENCIA_MOTIVO",
+                           {"ID_OCORRENCIA_MOTIVO", "ID_OCORRENCIA", "ID_MOTIVO"});
+    db::Inserter msg(tx, "SIS_COMUNICACAO",
+                     {"ID_COMUNICACAO", "DT_COMUNICACAO", "HO_COMUNICACAO", "ID_REMETENTE", "ID_DESTINATARIO",
+                      "DS_ASSUNTO", "DS_COMUNICACAO", "DT_RECEB", "HO_RECEB", "ID_CENTRAL",
+                      "ID_ATUALIZA_KIT"});
+    for (int o = 1; o <= documents / 4; ++o) {
+        occ.row({{"ID_OCORRENCIA", o},
+                 {"ID_PESSOA", customers[static_cast<std::size_t>(o) % customers.size()]},
+                 {"ID_USUARIO", erp::demo::kSeller1User},
+                 {"CT_INFORMATIVO", "S"},
+                 {"CT_VISITA", o % 2 ? "S" : "N"},
+                 {"DT_REGISTRO", emissao},
+                 {"HO_REGISTRO", db::Time{8 + o / 3600 % 12, o / 60 % 60, o % 60, 0}},
+                 {"TX_OCORRENCIA", "Visita ao cliente: pediu o catálogo d'Ávila " + std::to_string(o)},
+                 {"ID_SITUACAO", 1},
+                 {"ID_ATUALIZA_KIT", kTrip}});
+        for (int r = 1; r <= 2; ++r)
+            occReason.row({{"ID_OCORRENCIA_MOTIVO", o * 2 + r}, {"ID_OCORRENCIA", o}, {"ID_MOTIVO", r}});
+        const db::Time hora{8 + o / 3600 % 12, o / 60 % 60, o % 60, 0};
+        msg.row({{"ID_COMUNICACAO", 2 * o},
+                 {"DT_COMUNICACAO", emissao},
+                 {"HO_COMUNICACAO", hora},
+                 {"ID_REMETENTE", erp::demo::kSeller1User},
+                 {"ID_DESTINATARIO", erp::demo::kAdminUser},
+                 {"DS_ASSUNTO", "Pedido " + std::to_string(o)},
+                 {"DS_COMUNICACAO", "Corpo d'água"},
+                 {"ID_ATUALIZA_KIT", kTrip}});
+        msg.row({{"ID_COMUNICACAO", 2 * o + 1},
+                 {"DT_COMUNICACAO", emissao},
+                 {"HO_COMUNICACAO", hora},
+                 {"ID_REMETENTE", erp::demo::kAdminUser},
+                 {"ID_DESTINATARIO", erp::demo::kSeller1User},
+                 {"DS_ASSUNTO", "Aviso " + std::to_string(o)},
+                 {"DS_COMUNICACAO", "Texto"},
+                 {"DT_RECEB", plusDays(emissao, 1)},
+                 {"HO_RECEB", db::Time{9, 0, 0, 0}},
+                 {"ID_CENTRAL", kCentralMessages + o},
+                 {"ID_ATUALIZA_KIT", kTrip}});
+    }
+    tx.commit();
+}
+
+// The central messages the kit's copies name (their read marks), added to the pristine central database.
+void addCentralMessages(const std::string& file, int n) {
+    db::Connection c = db::Connection::attach(local(file));
+    db::Transaction tx(c);
+    db::Inserter msg(tx, "SIS_COMUNICACAO",
+                     {"ID_COMUNICACAO", "DT_COMUNICACAO", "HO_COMUNICACAO", "ID_REMETENTE", "ID_DESTINATARIO",
+                      "DS_ASSUNTO", "DS_COMUNICACAO", "ID_ATUALIZA_KIT"});
+    for (int o = 1; o <= n; ++o)
+        msg.row({{"ID_COMUNICACAO", kCentralMessages + o},
+                 {"DT_COMUNICACAO", db::Date{2026, 3, 10}},
+                 {"HO_COMUNICACAO", db::Time{7, 0, 0, 0}},
+                 {"ID_REMETENTE", erp::demo::kAdminUser},
+                 {"ID_DESTINATARIO", erp::demo::kSeller1User},
+                 {"DS_ASSUNTO", "Aviso " + std::to_string(o)},
+                 {"DS_COMUNICACAO", "Texto"},
+                 {"ID_ATUALIZA_KIT", kTrip}});
     tx.commit();
 }
 
@@ -235,12 +315,29 @@ Counts counts(const std::string& file) {
     Counts r;
     r.docs = db::scalar(tx, "select count(*) from MOV_NF_COMERCIO").asInt();
     r.items = db::scalar(tx, "select count(*) from MOV_NF_COMERCIO_ITEM").asInt();
-    r.movs = db::scalar(tx, "select count(*) from MOV_FINANCEIRO").asInt();
+    r.movs = db::scalar(tx, "select count(*) from MOV_FINANCEIRO where ID_NF_COMERCIO is not null").asInt();
     r.logs = db::scalar(tx, "select count(*) from MOV_LOG_CONTROLE").asInt();
     return r;
 }
 
-double runImport(const std::string& central, const std::string& kit, int& shown, bool inBlocks) {
+// The times of one import: its documents, the rest of the file, and the same file imported again.
+struct ImportTimes {
+    double documents = 0, rest = 0, again = 0;
+    std::string restRows; // what the rest of the file wrote, once imported and once again
+};
+
+// The rows the rest of the file writes: expenses, occurrences, their reasons, messages and read marks.
+std::string restRows(db::Transaction& tx) {
+    std::string r;
+    for (const char* q : {"select count(*) from MOV_FINANCEIRO where ID_NF_COMERCIO is null",
+                          "select count(*) from MOV_OCORRENCIA", "select count(*) from MOV_OCORRENCIA_MOTIVO",
+                          "select count(*) from SIS_COMUNICACAO",
+                          "select count(*) from SIS_COMUNICACAO where DT_RECEB is not null"})
+        r += (r.empty() ? "" : "/") + std::to_string(db::scalar(tx, q).asInt());
+    return r;
+}
+
+ImportTimes runImport(const std::string& central, const std::string& kit, int& shown, bool inBlocks) {
     if (inBlocks)
         unsetenv("CORVANA_BATCH");
     else
@@ -253,12 +350,31 @@ double runImport(const std::string& central, const std::string& kit, int& shown,
     ctx.modo = intake::kModoDiario;
     ctx.itIdAtualizaKit = ctx.itIDAtualizakitRota = kTrip;
     ctx.inicioArquivo();
-    const auto t0 = Clock::now();
+    ImportTimes r;
+    auto t0 = Clock::now();
     intake::importaDocumentos({ct, kt, ui, ctx});
-    ct.commit();
-    const double s = seconds(t0);
+    ct.commitRetaining();
+    r.documents = seconds(t0);
     shown = ui.shown;
-    return s;
+    const intake::ImportLinks l{ct, kt, ui, ctx};
+    t0 = Clock::now();
+    intake::FinancialImport(l).Pc_InsertDepesas();
+    intake::OccurrenceImport(l).Pc_InsertOcorrencia(ctx.modo);
+    intake::OccurrenceImport(l).Pc_InsertComunicacao(ctx.modo);
+    ct.commitRetaining();
+    r.rest = seconds(t0);
+    r.restRows = restRows(ct);
+    intake::FinancialImport(l).Pc_InsertDepesas();
+    intake::OccurrenceImport(l).Pc_InsertOcorrencia(ctx.modo);
+    intake::OccurrenceImport(l).Pc_InsertComunicacao(ctx.modo);
+    r.restRows += " e " + restRows(ct);
+    ct.commitRetaining();
+    ctx.inicioArquivo();
+    t0 = Clock::now();
+    intake::importaDocumentos(l);
+    ct.commit();
+    r.again = seconds(t0);
+    return r;
 }
 
 // The document loop step by step, with the time of each step (the loop of the daily update, timed).
@@ -409,7 +525,8 @@ double runFloorBlocks(const std::string& central, const std::string& kit, bool l
         if (const auto it = items.find(kitKey); it != items.end())
             for (const auto& r : it->second)
                 add(b, "MOV_NF_COMERCIO_ITEM", r,
-                    {{"ID_NF_COMERCIO_ITEM", b.generate("SP_GEN_MOV_NF_COMERCIO_ITEM_ID")}, {"ID_NF_COMERCIO", nf}});
+                    {{"ID_NF_COMERCIO_ITEM", b.generate("SP_GEN_MOV_NF_COMERCIO_ITEM_ID")},
+                     {"ID_NF_COMERCIO", nf}});
         if (const auto it = movs.find(kitKey); it != movs.end())
             for (const auto& r : it->second)
                 add(b, "MOV_FINANCEIRO", r,
@@ -458,14 +575,14 @@ int main(int argc, char** argv) {
     }
     if (sizes.empty()) sizes = {1000, 2000};
 
-    const fs::path dir = fs::path(folder) /
-                         ("bench-intake-" + std::to_string(Clock::now().time_since_epoch().count()));
+    const fs::path dir =
+        fs::path(folder) / ("bench-intake-" + std::to_string(Clock::now().time_since_epoch().count()));
     fs::create_directories(dir);
     const std::string pristine = (dir / "pristine.fdb").string(), central = (dir / "central.fdb").string();
     auto t = Clock::now();
     erp::createCentral(local(pristine), true, scale);
     std::vector<int> customers;
-    int reason = 0;
+    int reason = 0, expenseReason = 0;
     {
         db::Connection c = db::Connection::attach(local(pristine));
         db::Transaction tx(c);
@@ -477,6 +594,9 @@ int main(int argc, char** argv) {
         reason = static_cast<int>(
             db::scalar(tx, "select min(ID_MOTIVO_FINANC) from TAB_MOTIVO_FINANC where ID_TP_MOV_FINANC = 2")
                 .asInt());
+        expenseReason = static_cast<int>(
+            db::scalar(tx, "select min(ID_MOTIVO_FINANC) from TAB_MOTIVO_FINANC where ID_TP_MOV_FINANC = 1")
+                .asInt());
     }
     if (async) {
         const std::string cmd = "gfix -write async -user SYSDBA -password " +
@@ -486,12 +606,13 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    addCentralMessages(pristine, *std::max_element(sizes.begin(), sizes.end()) / 4);
     const Counts before = counts(pristine);
     std::printf("banco central de demonstração, escala %d: %zu clientes da região, criado em %.1f s\n", scale,
                 customers.size(), seconds(t));
     std::printf("cada documento: 5 itens, 2 movimentos, 1 linha de log; %s, gravação %s; mediana de %d\n\n",
-                gServer.empty() ? "embutido" : ("servidor " + gServer).c_str(), async ? "assíncrona" : "forçada",
-                runs);
+                gServer.empty() ? "embutido" : ("servidor " + gServer).c_str(),
+                async ? "assíncrona" : "forçada", runs);
     std::printf("%-11s %12s %12s %12s %12s %9s %9s\n", "documentos", "import.", "import./lin", "piso/lin",
                 "piso/bloco", "imp/blc", "lin/lin");
 
@@ -501,8 +622,9 @@ int main(int argc, char** argv) {
     std::map<int, std::vector<double>> med;
     for (int n : sizes) {
         const std::string kit = (dir / ("DATATRANSFER" + std::to_string(n) + ".FDB")).string();
-        fillKit(kit, n, customers, reason);
-        std::vector<double> t[kSides];
+        fillKit(kit, n, customers, reason, expenseReason);
+        std::vector<double> t[kSides], rest[2], again[2];
+        std::string restRows[2];
         Counts c[kSides];
         int shown = 0;
         bool logRows = true;
@@ -512,24 +634,34 @@ int main(int argc, char** argv) {
                 fs::copy_file(pristine, central, fs::copy_options::overwrite_existing);
                 switch (side) {
                 case kImport:
-                case kImportRows:
-                    t[side].push_back(runImport(central, kit, shown, side == kImport));
+                case kImportRows: {
+                    const ImportTimes it = runImport(central, kit, shown, side == kImport);
+                    t[side].push_back(it.documents);
+                    rest[side].push_back(it.rest);
+                    again[side].push_back(it.again);
+                    restRows[side] = it.restRows;
+                }
                     c[side] = counts(central);
                     // The floors write the log rows only when the import does.
                     logRows = c[side].logs > before.logs;
                     break;
-                case kFloorRows: t[side].push_back(runFloor(central, kit, logRows)); break;
-                default: t[side].push_back(runFloorBlocks(central, kit, logRows)); break;
+                case kFloorRows:
+                    t[side].push_back(runFloor(central, kit, logRows));
+                    break;
+                default:
+                    t[side].push_back(runFloorBlocks(central, kit, logRows));
+                    break;
                 }
                 c[side] = counts(central);
             }
         }
         for (int k = 1; k < kSides; ++k)
             if (!(c[0] == c[k])) {
-                std::fprintf(stderr,
-                             "erro: importação e piso gravaram linhas diferentes (docs %lld/%lld, itens %lld/%lld, "
-                             "movimentos %lld/%lld, log %lld/%lld)\n",
-                             c[0].docs, c[k].docs, c[0].items, c[k].items, c[0].movs, c[k].movs, c[0].logs, c[k].logs);
+                std::fprintf(
+                    stderr,
+                    "erro: importação e piso gravaram linhas diferentes (docs %lld/%lld, itens %lld/%lld, "
+                    "movimentos %lld/%lld, log %lld/%lld)\n",
+                    c[0].docs, c[k].docs, c[0].items, c[k].items, c[0].movs, c[k].movs, c[0].logs, c[k].logs);
                 return 1;
             }
         if (steps) {
@@ -541,19 +673,28 @@ int main(int argc, char** argv) {
         for (int k = 0; k < kSides; ++k)
             m.push_back(median(t[k]));
         std::printf("%-11d %11.3fs %11.3fs %11.3fs %11.3fs %8.2fx %8.2fx\n", n, m[kImport], m[kImportRows],
-                    m[kFloorRows], m[kFloorBlocks], m[kImport] / m[kFloorBlocks], m[kImportRows] / m[kFloorRows]);
+                    m[kFloorRows], m[kFloorBlocks], m[kImport] / m[kFloorBlocks],
+                    m[kImportRows] / m[kFloorRows]);
+        std::printf(
+            "  resto do arquivo (%d despesas, ocorrências, mensagens e marcas de leitura): %.3fs em blocos,"
+            " %.3fs linha a linha\n    despesas/ocorrências/motivos/mensagens/lidas: %s\n",
+            n / 4, median(rest[kImport]), median(rest[kImportRows]), restRows[kImport].c_str());
+        std::printf(
+            "  o mesmo arquivo outra vez (documentos já importados): %.3fs em blocos, %.3fs linha a linha\n",
+            median(again[kImport]), median(again[kImportRows]));
         std::printf(
             "  linhas novas: %lld documentos, %lld itens, %lld movimentos, %lld de log; mensagens: %d\n",
-            c[0].docs - before.docs, c[0].items - before.items, c[0].movs - before.movs, c[0].logs - before.logs,
-            shown);
+            c[0].docs - before.docs, c[0].items - before.items, c[0].movs - before.movs,
+            c[0].logs - before.logs, shown);
         fs::remove(kit);
     }
     if (sizes.size() >= 2) {
         const int a = sizes.front(), b = sizes.back();
-        std::printf("\nlinearidade (%d -> %d documentos, %.2fx): importação %.2fx, import./lin %.2fx, piso/lin %.2fx,"
-                    " piso/bloco %.2fx\n",
-                    a, b, static_cast<double>(b) / a, med[b][0] / med[a][0], med[b][1] / med[a][1],
-                    med[b][2] / med[a][2], med[b][3] / med[a][3]);
+        std::printf(
+            "\nlinearidade (%d -> %d documentos, %.2fx): importação %.2fx, import./lin %.2fx, piso/lin %.2fx,"
+            " piso/bloco %.2fx\n",
+            a, b, static_cast<double>(b) / a, med[b][0] / med[a][0], med[b][1] / med[a][1],
+            med[b][2] / med[a][2], med[b][3] / med[a][3]);
     }
     fs::remove_all(dir);
 }

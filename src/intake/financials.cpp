@@ -6,8 +6,10 @@
 
 #include "db/inserter.h"
 
+#include <algorithm>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -165,6 +167,28 @@ struct FinancialImport::Impl {
     // The columns of a movement but its key, as the document's rules give them; messages go to `ui`.
     ColumnValues valoresMovimento(const KitRow& mov, const Documento& d, app::Interaction& ui);
     void insereMovimento(const KitRow& mov, const Documento& d);
+    // Writes a movement or an expense under a new key (or the next one a block that failed drew).
+    void insere(ColumnValues v);
+    ColumnValues valoresDespesa(const KitRow& mov) const;
+    // The kit's expenses not yet in the central database, in the kit's order.
+    std::vector<KitRow> despesasNovas(const std::vector<KitRow>& despesas);
+    // Writes expenses in blocks (each a key and its insert per expense); a block that fails is written
+    // again expense by expense under the keys it drew, so that the error is the one a single insert gives.
+    void insereDespesasEmBlocos(const std::vector<KitRow>& despesas);
+
+    // What the repair of a file's documents already imported needs from the central database, read once
+    // per file: the trip's documents with the values their movements take, the numbers of their
+    // movements, the kit documents' customers and the card plans.
+    struct Reparo {
+        std::map<int, KitRow> centrais;
+        std::set<std::pair<int, std::string>> movimentos; // (central document, number as compared)
+        std::map<std::int64_t, db::Value> clientesKit;
+        int planoCredito = 0, planoDebito = 0;
+    };
+    std::optional<Reparo> reparo;
+    void carregaReparo();
+    // The kit's movements of a kit document, by its key.
+    std::vector<KitRow> movimentosDoKit(std::int64_t idKitDocumento);
     // What the movements of the document being imported take from it (the import context).
     Documento documentoAtual() const;
     // The kit's movements of a document.
@@ -178,7 +202,8 @@ struct FinancialImport::Impl {
     // Transfer database.
     db::Statement kitMovimentos, kitMovimentosReparo, kitCliente;
     // Central database.
-    db::Statement motivo, taxa, chave, insere, existeMovimento, documentoCentral, planosCartao, existeDespesa;
+    db::Statement motivo, taxa, chave, insereMov, existeMovimento, documentoCentral, planosCartao,
+        existeDespesa;
 };
 
 FinancialImport::Impl::Impl(ImportLinks links)
@@ -194,7 +219,7 @@ FinancialImport::Impl::Impl(ImportLinks links)
                         " WHERE  tmf.id_motivo_financ = :id"),
       taxa(l.central, " select PO_DESPESA_COBRANCA from tab_plano_pagto where id_plano_pagto = :id"),
       chave(l.central, "execute procedure SP_GEN_MOV_FINANCEIRO_ID_PRY"),
-      insere(l.central, db::insertSql("mov_financeiro", kColunas)),
+      insereMov(l.central, db::insertSql("mov_financeiro", kColunas)),
       // A movement is identified by its document and its number; an empty number matches an empty one,
       // so that the repair never adds it twice.
       existeMovimento(l.central,
@@ -234,14 +259,16 @@ db::Decimal FinancialImport::Impl::percentualPlano(int idPlano) {
     return p;
 }
 
-ColumnValues FinancialImport::Impl::valoresMovimento(const KitRow& mov, const Documento& d, app::Interaction& ui) {
+ColumnValues FinancialImport::Impl::valoresMovimento(const KitRow& mov, const Documento& d,
+                                                     app::Interaction& ui) {
     static const ColumnSet colunas(kColunas);
     ColumnValues v(colunas); // every column not filled below stays empty
     for (const std::string& c : kCopiado)
         v.set(c, mov[c]);
 
     const int tipo = fc_IdMotivo(mov["ID_MOTIVO_FINANC"]);
-    if (tipo == 0 && !d.reparo) ui.message(app::MessageKind::Plain, "", "Campo ID_TP_MOV_FINANC, erro chave estrangeira");
+    if (tipo == 0 && !d.reparo)
+        ui.message(app::MessageKind::Plain, "", "Campo ID_TP_MOV_FINANC, erro chave estrangeira");
     v.set("ID_TP_MOV_FINANC", tipo);
     v.set("ID_PESSOA", d.cliente ? db::Value(*d.cliente) : mov["ID_PESSOA"]);
     v.set("ID_EMPRESA", d.idEmpresa ? db::Value(*d.idEmpresa) : mov["ID_EMPRESA"]);
@@ -277,15 +304,18 @@ ColumnValues FinancialImport::Impl::valoresMovimento(const KitRow& mov, const Do
 }
 
 void FinancialImport::Impl::insereMovimento(const KitRow& mov, const Documento& d) {
-    ColumnValues v = valoresMovimento(mov, d, l.ui);
+    insere(valoresMovimento(mov, d, l.ui));
+}
+
+void FinancialImport::Impl::insere(ColumnValues v) {
     if (const auto k = l.ctx.chaveSorteada("SP_GEN_MOV_FINANCEIRO_ID_PRY")) {
         v.set("ID_FINANCEIRO", *k);
     } else {
         chave.execute();
         v.set("ID_FINANCEIRO", chave.field("ID"));
     }
-    v.bind(insere);
-    insere.run();
+    v.bind(insereMov);
+    insereMov.run();
 }
 
 FinancialImport::Impl::Documento FinancialImport::Impl::documentoAtual() const {
@@ -307,14 +337,56 @@ std::vector<KitRow> FinancialImport::Impl::movimentosDe(const KitRow& doc) {
         return todas(kitMovimentos);
     }
     // The movements of every document of the file, read once.
+    return movimentosDoKit(doc.asInt("ID_NF_COMERCIO"));
+}
+
+std::vector<KitRow> FinancialImport::Impl::movimentosDoKit(std::int64_t idKitDocumento) {
+    if (!documentsInBlocks()) {
+        kitMovimentosReparo.set("id", idKitDocumento);
+        return todas(kitMovimentosReparo);
+    }
     if (!porDocumento)
-        porDocumento = KitRow::grouped(l.transfer,
-                                       " select mf.*, mc.dt_vencto1, mc.id_conta as CONTA_COMERCIO from mov_financeiro mf"
-                                       " inner join mov_nf_comercio mc on (mc.id_nf_comercio = mf.id_nf_comercio)"
-                                       " where mf.id_nf_comercio is not null",
-                                       "ID_NF_COMERCIO");
-    const auto g = porDocumento->find(doc.asInt("ID_NF_COMERCIO"));
+        porDocumento = KitRow::grouped(
+            l.transfer,
+            " select mf.*, mc.dt_vencto1, mc.id_conta as CONTA_COMERCIO from mov_financeiro mf"
+            " inner join mov_nf_comercio mc on (mc.id_nf_comercio = mf.id_nf_comercio)"
+            " where mf.id_nf_comercio is not null",
+            "ID_NF_COMERCIO");
+    const auto g = porDocumento->find(idKitDocumento);
     return g == porDocumento->end() ? std::vector<KitRow>{} : g->second;
+}
+
+void FinancialImport::Impl::carregaReparo() {
+    Reparo r;
+    const std::vector<std::pair<std::string, db::Value>> viagem = {{"kit", l.ctx.itIdAtualizaKit}};
+    for (KitRow& doc :
+         KitRow::all(l.central,
+                     "select ID_NF_COMERCIO, ID_DESTINATARIO_REMETENTE, DT_VENCTO1, ID_CONTA, ID_TP_PAGTO"
+                     " from mov_nf_comercio where id_atualiza_kit = :kit",
+                     viagem)) {
+        const int id = static_cast<int>(doc.asInt("ID_NF_COMERCIO"));
+        r.centrais.emplace(id, std::move(doc));
+    }
+    db::Statement q(l.central, "select mf.id_nf_comercio, mf.no_documento from mov_nf_comercio mc"
+                               " inner join mov_financeiro mf on (mf.id_nf_comercio = mc.id_nf_comercio)"
+                               " where mc.id_atualiza_kit = :kit");
+    q.set("kit", l.ctx.itIdAtualizaKit).open();
+    while (q.fetch())
+        r.movimentos.emplace(static_cast<int>(q.asInt("id_nf_comercio")),
+                             comparavel(q.field("no_documento")));
+    q.close();
+    db::Statement c(l.transfer, "select id_nf_comercio, ID_DESTINATARIO_REMETENTE from mov_nf_comercio");
+    c.open();
+    while (c.fetch())
+        r.clientesKit.emplace(c.asInt("id_nf_comercio"), c.field("ID_DESTINATARIO_REMETENTE"));
+    c.close();
+    planosCartao.open();
+    if (planosCartao.fetch()) {
+        r.planoCredito = static_cast<int>(planosCartao.asInt("ID_PLANO_PAGTO_CAR_CREDITO"));
+        r.planoDebito = static_cast<int>(planosCartao.asInt("ID_PLANO_PAGTO_CAR_DEBITO"));
+    }
+    planosCartao.close();
+    reparo = std::move(r);
 }
 
 void FinancialImport::blocoMovimentos(const KitRow& doc, db::WorkBlock& bloco, db::WorkBlock::Key nf,
@@ -324,7 +396,8 @@ void FinancialImport::blocoMovimentos(const KitRow& doc, db::WorkBlock& bloco, d
     for (const KitRow& mov : f.movimentosDe(doc)) {
         const ColumnValues v = f.valoresMovimento(mov, d, ui);
         const db::WorkBlock::Key chave = bloco.generate("SP_GEN_MOV_FINANCEIRO_ID_PRY");
-        bloco.insert("mov_financeiro", kColunas, v.operands({{"ID_FINANCEIRO", chave}, {"ID_NF_COMERCIO", nf}}));
+        bloco.insert("mov_financeiro", kColunas,
+                     v.operands({{"ID_FINANCEIRO", chave}, {"ID_NF_COMERCIO", nf}}));
     }
 }
 
@@ -344,28 +417,41 @@ void FinancialImport::Pc_InsertMovFinanceiro(const KitRow& doc) {
 
 void FinancialImport::pc_VerificaMovimentosFinanceiros(int idKitDocumento, int idCentralDocumento) {
     Impl& f = *impl_;
-    f.kitMovimentosReparo.set("id", idKitDocumento);
-    const std::vector<KitRow> movimentos = todas(f.kitMovimentosReparo);
+    const std::vector<KitRow> movimentos = f.movimentosDoKit(idKitDocumento);
     if (movimentos.empty()) return;
+
+    // A document of the trip known when the file's import started is repaired from what was read then;
+    // one written by this import (a document the file holds twice) is read as it stands.
+    if (documentsInBlocks() && !f.reparo) f.carregaReparo();
+    Impl::Reparo* lido = f.reparo && f.reparo->centrais.count(idCentralDocumento) ? &*f.reparo : nullptr;
 
     // The import context holds the values of the last document imported as new; this document's own
     // customer, card due date and card account are those its central header was written with.
     Impl::Documento d;
     d.idNf = idCentralDocumento;
     d.reparo = true;
-    f.documentoCentral.set("id", idCentralDocumento).open();
     std::optional<KitRow> central;
-    if (f.documentoCentral.fetch()) central = KitRow::of(f.documentoCentral);
-    f.documentoCentral.close();
-    f.kitCliente.set("id", idKitDocumento).open();
-    const db::Value clienteKit = f.kitCliente.fetch() ? f.kitCliente.field(0) : db::Value();
-    f.kitCliente.close();
-    f.planosCartao.open();
-    if (f.planosCartao.fetch()) {
-        d.planoCredito = static_cast<int>(f.planosCartao.asInt("ID_PLANO_PAGTO_CAR_CREDITO"));
-        d.planoDebito = static_cast<int>(f.planosCartao.asInt("ID_PLANO_PAGTO_CAR_DEBITO"));
+    db::Value clienteKit;
+    if (lido) {
+        central = lido->centrais.at(idCentralDocumento);
+        if (const auto c = lido->clientesKit.find(idKitDocumento); c != lido->clientesKit.end())
+            clienteKit = c->second;
+        d.planoCredito = lido->planoCredito;
+        d.planoDebito = lido->planoDebito;
+    } else {
+        f.documentoCentral.set("id", idCentralDocumento).open();
+        if (f.documentoCentral.fetch()) central = KitRow::of(f.documentoCentral);
+        f.documentoCentral.close();
+        f.kitCliente.set("id", idKitDocumento).open();
+        if (f.kitCliente.fetch()) clienteKit = f.kitCliente.field(0);
+        f.kitCliente.close();
+        f.planosCartao.open();
+        if (f.planosCartao.fetch()) {
+            d.planoCredito = static_cast<int>(f.planosCartao.asInt("ID_PLANO_PAGTO_CAR_CREDITO"));
+            d.planoDebito = static_cast<int>(f.planosCartao.asInt("ID_PLANO_PAGTO_CAR_DEBITO"));
+        }
+        f.planosCartao.close();
     }
-    f.planosCartao.close();
     if (central) {
         // A customer registered on the road: the document names the new central customer.
         if (!central->isNull("ID_DESTINATARIO_REMETENTE") &&
@@ -379,12 +465,86 @@ void FinancialImport::pc_VerificaMovimentosFinanceiros(int idKitDocumento, int i
     }
 
     for (const KitRow& mov : movimentos) {
-        f.existeMovimento.set("nf", idCentralDocumento).set("documento", mov["NO_DOCUMENTO"]).open();
-        const bool existe = f.existeMovimento.fetch() && f.existeMovimento.asInt("qtde") > 0;
-        f.existeMovimento.close();
+        bool existe = false;
+        if (lido) {
+            existe = lido->movimentos.count({idCentralDocumento, comparavel(mov["NO_DOCUMENTO"])}) > 0;
+        } else {
+            f.existeMovimento.set("nf", idCentralDocumento).set("documento", mov["NO_DOCUMENTO"]).open();
+            existe = f.existeMovimento.fetch() && f.existeMovimento.asInt("qtde") > 0;
+            f.existeMovimento.close();
+        }
         if (existe) continue;
         f.insereMovimento(mov, d);
         f.l.central.commitRetaining();
+        if (lido) lido->movimentos.emplace(idCentralDocumento, comparavel(mov["NO_DOCUMENTO"]));
+    }
+}
+
+ColumnValues FinancialImport::Impl::valoresDespesa(const KitRow& mov) const {
+    static const ColumnSet colunas(kColunas);
+    ColumnValues v(colunas); // every column not filled below stays empty
+    for (const std::string& c : kDespesaCopiado)
+        v.set(c, mov[c]);
+    for (const std::string& c : kDespesaSeInformado)
+        v.set(c, seInformado(mov[c]));
+    v.set("ID_ATUALIZA_KIT", l.ctx.itIdAtualizaKit);
+    return v;
+}
+
+std::vector<KitRow> FinancialImport::Impl::despesasNovas(const std::vector<KitRow>& despesas) {
+    std::vector<KitRow> novas;
+    // The trip's central movements, read once (compared as the engine compares them); an expense the
+    // file holds twice is written once.
+    auto chave = [](const db::Value& pessoa, const db::Value& valor, const db::Value& documento,
+                    const db::Value& data) {
+        return comparavel(pessoa) + '|' + comparavel(valor) + '|' + comparavel(documento) + '|' +
+               comparavel(data);
+    };
+    std::set<std::string> existentes;
+    db::Statement q(l.central, "select id_pessoa, vl_documento, NO_DOCUMENTO, DT_EMISSAO from mov_financeiro"
+                               " where id_atualiza_kit = :kit");
+    q.set("kit", l.ctx.itIdAtualizaKit).open();
+    while (q.fetch())
+        existentes.insert(chave(q.field("id_pessoa"), q.field("vl_documento"), q.field("NO_DOCUMENTO"),
+                                q.field("DT_EMISSAO")));
+    q.close();
+    for (const KitRow& mov : despesas)
+        if (existentes
+                .insert(chave(mov["ID_PESSOA"], mov["VL_DOCUMENTO"], mov["NO_DOCUMENTO"], mov["DT_EMISSAO"]))
+                .second)
+            novas.push_back(mov);
+    return novas;
+}
+
+void FinancialImport::Impl::insereDespesasEmBlocos(const std::vector<KitRow>& despesas) {
+    // 2 statements per expense; blocks of this size are already past the point where the round trips
+    // stop counting.
+    constexpr std::size_t kPorBloco = 32;
+    std::optional<db::WorkBlockSender> blocos;
+    for (std::size_t de = 0; de < despesas.size(); de += kPorBloco) {
+        const std::size_t ate = std::min(despesas.size(), de + kPorBloco);
+        if (ate - de > 1) {
+            if (!blocos) blocos.emplace(l.central);
+            db::WorkBlock b;
+            for (std::size_t i = de; i < ate; ++i) {
+                const db::WorkBlock::Key k = b.generate("SP_GEN_MOV_FINANCEIRO_ID_PRY");
+                b.insert("mov_financeiro", kColunas,
+                         valoresDespesa(despesas[i]).operands({{"ID_FINANCEIRO", k}}));
+            }
+            try {
+                if (blocos->fits(b)) {
+                    const db::WorkBlockSender::Outcome r = blocos->attempt(b);
+                    if (!r.failed) continue;
+                    for (std::size_t k = 0; k < r.keys.size() && r.keys[k]; ++k)
+                        l.ctx.chavesSorteadas.emplace_back(b.procedure(db::WorkBlock::Key{k}), *r.keys[k]);
+                }
+            } catch (const std::exception&) {
+                // Nothing of the block was written: the expenses go one by one and tell what failed.
+            }
+        }
+        for (std::size_t i = de; i < ate; ++i)
+            insere(valoresDespesa(despesas[i]));
+        l.ctx.chavesSorteadas.clear();
     }
 }
 
@@ -393,6 +553,12 @@ void FinancialImport::Pc_InsertDepesas() {
     const std::vector<KitRow> despesas = KitRow::all(
         f.l.transfer,
         "select * from mov_financeiro where id_nf_comercio is null and  ID_TP_MOV_FINANC in (1,3,5)");
+    if (documentsInBlocks()) {
+        const std::vector<KitRow> novas = f.despesasNovas(despesas);
+        f.insereDespesasEmBlocos(novas);
+        if (!novas.empty()) f.l.central.commitRetaining();
+        return;
+    }
     int inseridas = 0;
     for (const KitRow& mov : despesas) {
         db::Statement& q = f.existeDespesa;
@@ -405,17 +571,7 @@ void FinancialImport::Pc_InsertDepesas() {
         const bool existe = q.fetch();
         q.close();
         if (existe) continue;
-
-        db::Statement& ins = f.insere;
-        ins.clearParams();
-        for (const std::string& c : kDespesaCopiado)
-            ins.set(c, mov[c]);
-        for (const std::string& c : kDespesaSeInformado)
-            ins.set(c, seInformado(mov[c]));
-        f.chave.execute();
-        ins.set("ID_FINANCEIRO", f.chave.field("ID"));
-        ins.set("ID_ATUALIZA_KIT", f.l.ctx.itIdAtualizaKit);
-        ins.run();
+        f.insere(f.valoresDespesa(mov));
         ++inseridas;
     }
     if (inseridas > 0) f.l.central.commitRetaining();

@@ -30,10 +30,12 @@ KitRow KitRow::of(const db::Statement& q) {
 std::vector<KitRow> KitRow::all(db::Transaction& tx, const std::string& sql,
                                 const std::vector<std::pair<std::string, db::Value>>& params) {
     db::Statement q(tx, sql);
-    for (const auto& [name, value] : params) q.set(name, value);
+    for (const auto& [name, value] : params)
+        q.set(name, value);
     std::vector<KitRow> rows;
     q.open();
-    while (q.fetch()) rows.push_back(of(q));
+    while (q.fetch())
+        rows.push_back(of(q));
     q.close();
     return rows;
 }
@@ -84,6 +86,47 @@ ColumnValues::operands(const std::vector<std::pair<std::string, db::WorkBlock::K
     for (const auto& [column, key] : keys)
         r[columns_.index(column)] = key;
     return r;
+}
+
+std::string semEspacosFinais(std::string s) {
+    while (!s.empty() && s.back() == ' ')
+        s.pop_back();
+    return s;
+}
+
+std::string comparavel(const db::Value& v) {
+    using K = db::Value::Kind;
+    switch (v.kind()) {
+    case K::Null:
+        return std::string(1, '\0');
+    case K::Int:
+        return "I" + std::to_string(v.asInt());
+    case K::Decimal: {
+        std::string t = v.asDecimal().toString();
+        if (t.find('.') != std::string::npos) {
+            while (t.back() == '0')
+                t.pop_back();
+            if (t.back() == '.') t.pop_back();
+        }
+        return "N" + t;
+    }
+    case K::Text:
+        return "T" + semEspacosFinais(v.asText());
+    case K::Date:
+        return "D" + std::to_string(v.asDate().toDays());
+    case K::Time: {
+        const db::Time t = v.asTime();
+        return "H" + std::to_string(((t.hour * 60 + t.minute) * 60 + t.second) * 10000L + t.fraction);
+    }
+    case K::Timestamp: {
+        const db::Timestamp t = v.asTimestamp();
+        return "S" + std::to_string(t.date.toDays()) + "." +
+               std::to_string(((t.time.hour * 60 + t.time.minute) * 60 + t.time.second) * 10000L +
+                              t.time.fraction);
+    }
+    default:
+        return "V" + std::to_string(static_cast<int>(v.kind())) + v.asText();
+    }
 }
 
 bool documentsInBlocks() {

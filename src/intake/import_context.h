@@ -28,10 +28,10 @@ struct ImportContext {
     char modo = kModoDiario;
 
     // The run.
-    int itIDAtualizakitRota = 0; // the trip chosen by the user (the route)
-    int itIdAtualizaKit = 0;     // the trip read from the file being imported
-    std::string itNomeArquivo;   // file name of the database being imported
-    bool lc_existe = false;      // the database of the current list entry exists and was opened
+    int itIDAtualizakitRota = 0;  // the trip chosen by the user (the route)
+    int itIdAtualizaKit = 0;      // the trip read from the file being imported
+    std::string itNomeArquivo;    // file name of the database being imported
+    bool lc_existe = false;       // the database of the current list entry exists and was opened
     bool itKitFinalizado = false; // import success flag; cleared by any failing step
     std::string itErroFechamento;
     std::string Data_hora; // stamp of the import: dd-mm-yyyy-hh-mm-ss
@@ -151,7 +151,9 @@ public:
             to_.message(m.kind, m.title, m.text);
         held_.clear();
     }
-    bool askYesNo(const std::string& t, const std::string& x, bool d) override { return to_.askYesNo(t, x, d); }
+    bool askYesNo(const std::string& t, const std::string& x, bool d) override {
+        return to_.askYesNo(t, x, d);
+    }
     app::Answer askYesNoCancel(const std::string& t, const std::string& x, app::Answer d) override {
         return to_.askYesNoCancel(t, x, d);
     }
@@ -171,6 +173,13 @@ private:
     app::Interaction& to_;
     std::vector<Held> held_;
 };
+
+// A value as `is not distinct from` compares it with another value of the same column type, for the
+// duplicate checks read in sets: a null matches only a null, numbers match by value (75.5 = 75.50),
+// texts without their trailing spaces (the engine pads the shorter one), dates and times as they are.
+std::string comparavel(const db::Value& v);
+// The text as a VARCHAR compares: without its trailing spaces.
+std::string semEspacosFinais(std::string s);
 
 // Whether the documents of a file are written as one block each (the default) or statement by
 // statement (CORVANA_BATCH=rows, for comparing both on the same data).

@@ -1,10 +1,14 @@
 #include "intake/occurrences.h"
 
 #include "data/keys.h"
+#include "db/work_block.h"
 
+#include <algorithm>
 #include <exception>
 #include <map>
 #include <optional>
+#include <set>
+#include <string>
 
 namespace intake {
 
@@ -68,6 +72,35 @@ struct OccurrenceImport::Impl {
     std::vector<KitRow> logDe(const KitRow& doc);
     std::optional<std::map<std::int64_t, std::vector<KitRow>>> logPorDocumento;
 
+    // What the occurrences and the mail of a file are checked against, read once per file (the trip's
+    // rows in the central database, kept current as this import writes), compared as the engine compares.
+    struct Ocorrencias {
+        std::map<std::string, int> porValores;              // values as compared -> lowest key
+        std::map<std::string, std::vector<int>> semEspacos; // ...with the text without its trailing spaces
+        std::set<std::pair<int, std::string>> motivos;      // (central occurrence, reason as compared)
+        std::map<std::int64_t, std::vector<KitRow>> motivosKit; // the kit's reasons by occurrence
+    };
+    std::optional<Ocorrencias> ocorrencias;
+    void carregaOcorrencias();
+    std::optional<std::set<std::string>> mensagens;
+    void carregaMensagens();
+    static std::string chaveOcorrencia(const db::Value& pessoa, const db::Value& informativo,
+                                       const db::Value& visita, const db::Value& data,
+                                       const db::Value& hora) {
+        return comparavel(pessoa) + '|' + comparavel(informativo) + '|' + comparavel(visita) + '|' +
+               comparavel(data) + '|' + comparavel(hora) + '|';
+    }
+    static std::string textoExato(const db::Value& v) {
+        return v.isNull() ? std::string(1, '\0') : "T" + v.asText();
+    }
+    static std::string chaveMensagem(const KitRow& m) {
+        return comparavel(m["ID_DESTINATARIO"]) + '|' + comparavel(m["DS_ASSUNTO"]) + '|' +
+               comparavel(dateOf(m["DT_COMUNICACAO"])) + '|' + comparavel(timeOf(m["HO_COMUNICACAO"]));
+    }
+    // The central occurrence of a kit row found in what was read, when the engine is sure to say the same.
+    std::optional<int> ocorrenciaLida(const KitRow& row);
+    void marcasDeLeitura(const std::vector<KitRow>& copias);
+
     explicit Impl(ImportLinks links)
         : l(links),
           kitLog(l.transfer, "select * from mov_log_controle where ID_LOG_REGISTRO =:ID_NF_COMERCIO"),
@@ -120,6 +153,23 @@ struct OccurrenceImport::Impl {
 
     // The central key of the occurrence of a kit row, inserting the occurrence when it is not there.
     int centralOccurrence(const KitRow& row) {
+        if (ocorrencias) {
+            if (const auto k = ocorrenciaLida(row)) return *k;
+        } else if (const int k = findCentralOccurrence(row)) {
+            return k;
+        }
+        const int key = insertCentralOccurrence(row);
+        if (ocorrencias) {
+            const std::string v = chaveOcorrencia(row["ID_PESSOA"], row["CT_INFORMATIVO"], row["CT_VISITA"],
+                                                  dateOf(row["DT_REGISTRO"]), timeOf(row["HO_REGISTRO"]));
+            ocorrencias->porValores.emplace(v + textoExato(row["TX_OCORRENCIA"]), key);
+            ocorrencias->semEspacos[v + comparavel(row["TX_OCORRENCIA"])].push_back(key);
+        }
+        return key;
+    }
+
+    // The lowest key of the trip's central occurrence with the values of a kit row, 0 when there is none.
+    int findCentralOccurrence(const KitRow& row) {
         findOccurrence.set("pessoa", row["ID_PESSOA"]);
         findOccurrence.set("texto", row["TX_OCORRENCIA"]);
         findOccurrence.set("kit", l.ctx.itIdAtualizaKit);
@@ -131,8 +181,10 @@ struct OccurrenceImport::Impl {
         const bool found = findOccurrence.fetch();
         const int existing = found ? static_cast<int>(findOccurrence.asInt("ID_OCORRENCIA")) : 0;
         findOccurrence.close();
-        if (found) return existing;
+        return existing;
+    }
 
+    int insertCentralOccurrence(const KitRow& row) {
         insertOccurrence.clearParams();
         insertOccurrence.set("ID_ATUALIZA_KIT", l.ctx.itIdAtualizaKit);
         insertOccurrence.set("DT_REGISTRO", dateOf(row["DT_REGISTRO"]));
@@ -148,25 +200,44 @@ struct OccurrenceImport::Impl {
     }
 
     void addMissingReasons(const db::Value& kitOccurrence, int centralKey) {
-        kitReasons.set("idocorrencia", kitOccurrence);
-        for (const KitRow& reason : fetchAll(kitReasons)) {
+        std::vector<KitRow> reasons;
+        if (ocorrencias) {
+            if (const auto g = ocorrencias->motivosKit.find(kitOccurrence.asInt());
+                g != ocorrencias->motivosKit.end())
+                reasons = g->second;
+        } else {
+            kitReasons.set("idocorrencia", kitOccurrence);
+            reasons = fetchAll(kitReasons);
+        }
+        for (const KitRow& reason : reasons) {
+            if (ocorrencias) {
+                if (!ocorrencias->motivos.emplace(centralKey, comparavel(reason["ID_MOTIVO"])).second)
+                    continue;
+                insertCentralReason(centralKey, reason);
+                continue;
+            }
             countReason.set("ocorrencia", centralKey);
             countReason.set("motivo", reason["ID_MOTIVO"]);
             countReason.open();
             const std::int64_t n = countReason.fetch() ? countReason.field(0).asInt() : 0;
             countReason.close();
             if (n != 0) continue;
-            insertReason.set("ID_OCORRENCIA", centralKey);
-            insertReason.set("ID_MOTIVO", reason["ID_MOTIVO"]);
-            data::insertWithNextKey(l.central, "mov_ocorrencia_motivo", "ID_OCORRENCIA_MOTIVO", [&](int k) {
-                insertReason.set("ID_OCORRENCIA_MOTIVO", k);
-                insertReason.execute();
-            });
-            l.central.commitRetaining();
+            insertCentralReason(centralKey, reason);
         }
     }
 
+    void insertCentralReason(int centralKey, const KitRow& reason) {
+        insertReason.set("ID_OCORRENCIA", centralKey);
+        insertReason.set("ID_MOTIVO", reason["ID_MOTIVO"]);
+        data::insertWithNextKey(l.central, "mov_ocorrencia_motivo", "ID_OCORRENCIA_MOTIVO", [&](int k) {
+            insertReason.set("ID_OCORRENCIA_MOTIVO", k);
+            insertReason.execute();
+        });
+        l.central.commitRetaining();
+    }
+
     bool messageImported(const KitRow& m) {
+        if (mensagens) return mensagens->count(chaveMensagem(m)) > 0;
         findMessage.set("destinatario", m["ID_DESTINATARIO"]);
         findMessage.set("assunto", m["DS_ASSUNTO"]);
         findMessage.set("data", dateOf(m["DT_COMUNICACAO"]));
@@ -208,9 +279,96 @@ std::vector<KitRow> OccurrenceImport::Impl::logDe(const KitRow& doc) {
     return g == logPorDocumento->end() ? std::vector<KitRow>{} : g->second;
 }
 
+void OccurrenceImport::Impl::carregaOcorrencias() {
+    Ocorrencias o;
+    const std::vector<std::pair<std::string, db::Value>> viagem = {{"kit", l.ctx.itIdAtualizaKit}};
+    db::Statement q(l.central, "select ID_OCORRENCIA, ID_PESSOA, CT_INFORMATIVO, CT_VISITA, DT_REGISTRO,"
+                               " HO_REGISTRO, TX_OCORRENCIA from mov_ocorrencia where id_atualiza_kit = :kit"
+                               " order by ID_OCORRENCIA");
+    q.set("kit", l.ctx.itIdAtualizaKit).open();
+    while (q.fetch()) {
+        const int id = static_cast<int>(q.asInt("ID_OCORRENCIA"));
+        const std::string v =
+            chaveOcorrencia(q.field("ID_PESSOA"), q.field("CT_INFORMATIVO"), q.field("CT_VISITA"),
+                            q.field("DT_REGISTRO"), q.field("HO_REGISTRO"));
+        o.porValores.emplace(v + textoExato(q.field("TX_OCORRENCIA")), id); // the first read is the lowest
+        o.semEspacos[v + comparavel(q.field("TX_OCORRENCIA"))].push_back(id);
+    }
+    q.close();
+    db::Statement r(l.central, "select r.ID_OCORRENCIA, r.ID_MOTIVO from mov_ocorrencia_motivo r"
+                               " inner join mov_ocorrencia o on (o.id_ocorrencia = r.id_ocorrencia)"
+                               " where o.id_atualiza_kit = :kit");
+    r.set("kit", l.ctx.itIdAtualizaKit).open();
+    while (r.fetch())
+        o.motivos.emplace(static_cast<int>(r.asInt("ID_OCORRENCIA")), comparavel(r.field("ID_MOTIVO")));
+    r.close();
+    o.motivosKit = KitRow::grouped(
+        l.transfer, "select * from mov_ocorrencia_motivo order by id_ocorrencia, id_ocorrencia_motivo",
+        "ID_OCORRENCIA");
+    ocorrencias = std::move(o);
+}
+
+std::optional<int> OccurrenceImport::Impl::ocorrenciaLida(const KitRow& row) {
+    const std::string v = chaveOcorrencia(row["ID_PESSOA"], row["CT_INFORMATIVO"], row["CT_VISITA"],
+                                          dateOf(row["DT_REGISTRO"]), timeOf(row["HO_REGISTRO"]));
+    const auto semEspacos = ocorrencias->semEspacos.find(v + comparavel(row["TX_OCORRENCIA"]));
+    if (semEspacos == ocorrencias->semEspacos.end()) return std::nullopt; // none the engine could match
+    const auto exata = ocorrencias->porValores.find(v + textoExato(row["TX_OCORRENCIA"]));
+    // Only the same text byte for byte is certainly the same occurrence: a text that differs in its
+    // trailing spaces alone is for the engine to judge.
+    if (exata != ocorrencias->porValores.end() && exata->second == semEspacos->second.front())
+        return exata->second;
+    if (const int k = findCentralOccurrence(row)) return k;
+    return std::nullopt;
+}
+
+void OccurrenceImport::Impl::carregaMensagens() {
+    std::set<std::string> m;
+    for (const KitRow& c : KitRow::all(l.central,
+                                       "select ID_DESTINATARIO, DS_ASSUNTO, DT_COMUNICACAO, HO_COMUNICACAO"
+                                       " from sis_comunicacao where id_atualiza_kit = :kit",
+                                       {{"kit", l.ctx.itIdAtualizaKit}}))
+        m.insert(chaveMensagem(c));
+    mensagens = std::move(m);
+}
+
+void OccurrenceImport::Impl::marcasDeLeitura(const std::vector<KitRow>& copias) {
+    // The read marks of a file go in blocks, each one statement; a block that fails is done again mark by
+    // mark, each committed, so that the marks before the failing one stay as they would one by one.
+    std::optional<db::WorkBlockSender> blocos;
+    for (std::size_t de = 0; de < copias.size(); de += db::WorkBlockSender::kMaxStatements) {
+        const std::size_t ate = std::min(copias.size(), de + db::WorkBlockSender::kMaxStatements);
+        if (ate - de > 1) {
+            if (!blocos) blocos.emplace(l.central);
+            db::WorkBlock b;
+            for (std::size_t i = de; i < ate; ++i)
+                b.update(
+                    "sis_comunicacao",
+                    {{"DT_RECEB", dateAfterZero(copias[i]["DT_RECEB"])}, {"HO_RECEB", copias[i]["HO_RECEB"]}},
+                    "ID_COMUNICACAO", copias[i]["ID_CENTRAL"]);
+            try {
+                if (blocos->fits(b) && !blocos->attempt(b).failed) {
+                    l.central.commitRetaining();
+                    continue;
+                }
+            } catch (const std::exception&) {
+                // Nothing of the block was written: the marks go one by one and tell what failed.
+            }
+        }
+        for (std::size_t i = de; i < ate; ++i) {
+            readMark.set("data", dateAfterZero(copias[i]["DT_RECEB"]));
+            readMark.set("hora", copias[i]["HO_RECEB"]);
+            readMark.set("id", copias[i]["ID_CENTRAL"]);
+            readMark.execute();
+            l.central.commitRetaining();
+        }
+    }
+}
+
 void OccurrenceImport::blocoLog(const KitRow& doc, db::WorkBlock& bloco, db::WorkBlock::Key nf) {
-    static const std::vector<std::string> colunas = {"ID_LOG_CONTROLE", "ID_LOG_REGISTRO", "ID_LOG_EVENTO",
-                                                     "DH_LOG_EVENTO", "ID_LOG_USUARIO", "DS_LOG_OBSERVACAO"};
+    static const std::vector<std::string> colunas = {"ID_LOG_CONTROLE", "ID_LOG_REGISTRO",
+                                                     "ID_LOG_EVENTO",   "DH_LOG_EVENTO",
+                                                     "ID_LOG_USUARIO",  "DS_LOG_OBSERVACAO"};
     for (const KitRow& row : impl_->logDe(doc)) {
         const db::WorkBlock::Key chave = bloco.generate("SP_GEN_MOV_LOG_CONTROLE_ID");
         bloco.insert("mov_log_controle", colunas,
@@ -225,9 +383,9 @@ void OccurrenceImport::Pc_InsertMovControle(const KitRow& doc) {
         for (const KitRow& row : d.logDe(doc)) {
             d.insertLog.clearParams();
             const auto sorteada = d.l.ctx.chaveSorteada("SP_GEN_MOV_LOG_CONTROLE_ID");
-            d.insertLog.set("ID_LOG_CONTROLE",
-                            sorteada ? db::Value(*sorteada)
-                                     : db::Value(data::FProcedureIDGEnerator(d.l.central, "SP_GEN_MOV_LOG_CONTROLE_ID")));
+            d.insertLog.set("ID_LOG_CONTROLE", sorteada ? db::Value(*sorteada)
+                                                        : db::Value(data::FProcedureIDGEnerator(
+                                                              d.l.central, "SP_GEN_MOV_LOG_CONTROLE_ID")));
             d.insertLog.set("ID_LOG_REGISTRO", d.l.ctx.itidNf);
             for (const char* col : {"ID_LOG_EVENTO", "DH_LOG_EVENTO", "ID_LOG_USUARIO", "DS_LOG_OBSERVACAO"})
                 d.insertLog.set(col, row[col]);
@@ -250,6 +408,7 @@ void OccurrenceImport::Pc_InsertOcorrencia(char modo) {
                     "a.id_ocorrencia"
                     " where o.id_atualiza_kit = :kit order by a.id_ocorrencia, a.id_ocorrencia_motivo",
                     {{"kit", d.l.ctx.itIdAtualizaKit}});
+    if (documentsInBlocks() && !rows.empty()) d.carregaOcorrencias();
     for (const KitRow& row : rows) {
         const int central = d.centralOccurrence(row);
         d.addMissingReasons(row["ID_OCORRENCIA"], central);
@@ -260,7 +419,28 @@ void OccurrenceImport::Pc_InsertComunicacao(char modo) {
     Impl& d = *impl_;
     if (modo != kModoReprocessar) d.l.ui.progressText("Atualizando Comunicação");
     bool inserted = false;
-    for (const KitRow& m : KitRow::all(d.l.transfer, "select * from sis_comunicacao ")) {
+    const std::vector<KitRow> mensagens = KitRow::all(d.l.transfer, "select * from sis_comunicacao ");
+    if (documentsInBlocks()) {
+        // In the kit's order: the read marks of the central messages between two of the kit's own go
+        // together.
+        std::vector<KitRow> copias;
+        for (const KitRow& m : mensagens) {
+            if (!m.isNull("ID_CENTRAL")) {
+                copias.push_back(m);
+                continue;
+            }
+            d.marcasDeLeitura(copias);
+            copias.clear();
+            if (!d.mensagens) d.carregaMensagens();
+            if (!d.mensagens->insert(Impl::chaveMensagem(m)).second) continue;
+            d.insertKitMessage(m);
+            inserted = true;
+        }
+        d.marcasDeLeitura(copias);
+        if (inserted) d.l.central.commitRetaining();
+        return;
+    }
+    for (const KitRow& m : mensagens) {
         if (m.isNull("ID_CENTRAL")) {
             // Written on the kit.
             if (d.messageImported(m)) continue;

@@ -315,4 +315,44 @@ TEST_F(FinancialsTest, ExpensesAreImportedOnceAndNeverLinkedToADocument) {
                                         "D'Ávila|10/03/2026 08:00:00|<null>|<null>|75.00"}));
 }
 
+TEST_F(FinancialsTest, ManyExpensesMatchTheEngineAndARejectedOneStopsTheStepAtItsRow) {
+    const Row despesa = {
+        {"ID_TP_MOV_FINANC", 1}, {"ID_MOTIVO_FINANC", kMotivoDespesa}, {"ID_PESSOA", base::vendedor}};
+    for (int id = 100; id < 170; ++id)
+        kitMov(id, nullptr, despesa);
+    // Recorded twice in the file; written once.
+    kitMov(201, nullptr, with(despesa, {{"NO_DOCUMENTO", "M101"}}));
+    // Already in the central database for this trip as the engine sees it: the number with trailing
+    // spaces and the value with another scale.
+    insertRow(*central, "MOV_FINANCEIRO",
+              {{"ID_FINANCEIRO", 500},
+               {"ID_PESSOA", base::vendedor},
+               {"VL_DOCUMENTO", dec("75.0")},
+               {"NO_DOCUMENTO", "M100  "},
+               {"DT_EMISSAO", date("10/03/2026")},
+               {"ID_ATUALIZA_KIT", kTrip}});
+    commitKit();
+    central->commitRetaining();
+    ctx.itIdAtualizaKit = kTrip;
+    const std::string doTrip =
+        "select count(*) from mov_financeiro where ID_ATUALIZA_KIT = 5 and ID_FINANCEIRO <> 500";
+
+    // A central database that refuses one of them: the step fails at that expense, the ones before it
+    // are written in the open transaction and nothing is committed.
+    centralDb.executeImmediate(
+        "alter table MOV_FINANCEIRO add constraint CK_TESTE_DESPESA check (NO_DOCUMENTO <> 'M150')");
+    EXPECT_THROW(FinancialImport(links()).Pc_InsertDepesas(), db::Error);
+    EXPECT_EQ(count(doTrip), 49); // M101 .. M149
+    EXPECT_EQ(count("select count(*) from mov_financeiro where NO_DOCUMENTO = 'M149'"), 1);
+    EXPECT_EQ(centralCommitted(doTrip), std::vector<std::string>{"0"});
+    central->rollbackRetaining();
+    centralDb.executeImmediate("alter table MOV_FINANCEIRO drop constraint CK_TESTE_DESPESA");
+
+    for (int vez = 0; vez < 2; ++vez)
+        FinancialImport(links()).Pc_InsertDepesas();
+    EXPECT_EQ(centralCommitted(doTrip), std::vector<std::string>{"69"});
+    EXPECT_EQ(count("select count(distinct ID_FINANCEIRO) from mov_financeiro"), 70);
+    EXPECT_EQ(ui.texts(), "");
+}
+
 } // namespace

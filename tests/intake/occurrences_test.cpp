@@ -97,14 +97,16 @@ TEST_F(OccurrenceTest, KeysAnotherWorkstationHoldsAreSkipped) {
     transfer->commitRetaining();
     db::Connection other = db::Connection::attach(testsupport::localParams(dir.file("central.fdb")));
     db::Transaction erp(other);
-    db::Statement(erp, "insert into mov_ocorrencia (id_ocorrencia, tx_ocorrencia) values (1, 'do ERP')").execute();
+    db::Statement(erp, "insert into mov_ocorrencia (id_ocorrencia, tx_ocorrencia) values (1, 'do ERP')")
+        .execute();
     db::Statement(erp, "insert into mov_ocorrencia_motivo (id_ocorrencia_motivo, id_ocorrencia, id_motivo)"
                        " values (1, 1, 9)")
         .execute();
 
     importa();
     erp.rollback();
-    EXPECT_EQ(centralOccurrences(), std::vector<std::string>{"2|Visita ao cliente D'Ávila: pediu catálogo|S|S|3|3,4"});
+    EXPECT_EQ(centralOccurrences(),
+              std::vector<std::string>{"2|Visita ao cliente D'Ávila: pediu catálogo|S|S|3|3,4"});
     EXPECT_EQ(centralCommitted("select id_ocorrencia_motivo from mov_ocorrencia_motivo order by 1"),
               (std::vector<std::string>{"2", "3"}));
 }
@@ -150,6 +152,35 @@ TEST_F(OccurrenceTest, ReasonsAreAddedOnlyWhenMissingAndOnlyTheSameTripMatches) 
                    " order by 1"),
               (std::vector<std::string>{"90|40|3", "91|40|4", "92|42|9"}));
     EXPECT_TRUE(ui.progress.empty()); // no progress text when reprocessing
+}
+
+// The checks read once per file judge a text as the engine does: the same words with other trailing
+// spaces or another case, and an occurrence the file holds twice.
+TEST_F(OccurrenceTest, TextsAreMatchedAsTheEngineComparesThem) {
+    for (const auto& [id, texto] : std::vector<std::pair<int, const char*>>{{40, "Visita  "}, {41, "Visita"}})
+        insertRow(*central, "MOV_OCORRENCIA",
+                  {{"ID_OCORRENCIA", id},
+                   {"ID_PESSOA", base::cliente},
+                   {"TX_OCORRENCIA", texto},
+                   {"CT_INFORMATIVO", "S"},
+                   {"CT_VISITA", "S"},
+                   {"DT_REGISTRO", kDia},
+                   {"HO_REGISTRO", kHora},
+                   {"ID_ATUALIZA_KIT", kTrip}});
+    central->commitRetaining();
+    addKitOccurrence({1, "S", "S", "Visita", {3}});
+    addKitOccurrence({2, "S", "S", "Visita ", {4}});
+    addKitOccurrence({3, "S", "S", "VISITA", {5}});
+    addKitOccurrence({4, "S", "S", "VISITA", {6}}); // the same occurrence twice in the file
+    transfer->commitRetaining();
+
+    // The engine pads the shorter text: both kit texts are the first central occurrence, the one with
+    // trailing spaces, though the other is the same byte for byte. Another case is another text.
+    importa();
+    importa();
+    EXPECT_EQ(centralOccurrences(),
+              (std::vector<std::string>{"40|Visita  |S|S|<null>|3,4", "41|Visita|S|S|<null>|<null>",
+                                        "42|VISITA|S|S|5|5,6"}));
 }
 
 TEST_F(OccurrenceTest, AnErrorReachesTheCallerAfterTheCommittedRows) {
