@@ -7,7 +7,8 @@
 //       same columns, one transaction per table, no value forms, no per-row lookups; then zlib level 9 of
 //       the result into PACKAGE (64 KiB buffers). Prints the seconds of the copy and of the compression.
 //       With "blocks" the same rows go in EXECUTE BLOCKs of db::BatchWriter's size instead. The
-//       environment variable CORVANA_BENCH_CHARSET sets the character set of the transfer connection.
+//       environment variable CORVANA_BENCH_CHARSET sets the character set of both connections,
+//       CORVANA_BENCH_SOURCE_CHARSET that of the central one alone.
 //   bench_prepare_kit blobs CENTRAL REGION
 //       The cost of the region's person text blobs read through the blob API against the same texts
 //       carried inline in the query (db::inlineText). Prints both times and the number of blobs.
@@ -397,7 +398,13 @@ using bench::deflateFile;
 int floorCopy(const std::string& centralDb, const std::string& templateFile, const std::string& targetFile,
               const std::string& package, int regiao, int vendedor, int empresa) {
     const auto start = Clock::now();
-    db::Connection central = db::Connection::attach(params(centralDb));
+    // CORVANA_BENCH_CHARSET=WIN1252: both databases reached through WIN1252 connections.
+    const char* charset = std::getenv("CORVANA_BENCH_CHARSET");
+    db::ConnectParams centralParams = params(centralDb);
+    if (charset) centralParams.charset = charset;
+    // CORVANA_BENCH_SOURCE_CHARSET: the central database's connection in another one.
+    if (const char* cs = std::getenv("CORVANA_BENCH_SOURCE_CHARSET")) centralParams.charset = cs;
+    db::Connection central = db::Connection::attach(centralParams);
     db::Transaction ctx(central);
 
     Run run;
@@ -424,8 +431,7 @@ int floorCopy(const std::string& centralDb, const std::string& templateFile, con
     fs::remove(targetFile, ec);
     fs::copy_file(templateFile, targetFile);
     db::ConnectParams targetParams = params(serverPrefix(centralDb) + targetFile);
-    // CORVANA_BENCH_CHARSET=WIN1252: the transfer database written through a WIN1252 connection.
-    if (const char* cs = std::getenv("CORVANA_BENCH_CHARSET")) targetParams.charset = cs;
+    if (charset) targetParams.charset = charset;
     db::Connection target = db::Connection::attach(targetParams);
     long rows = 0;
     const bool verbose = std::getenv("CORVANA_BENCH_VERBOSE") != nullptr;

@@ -542,8 +542,13 @@ void FinancialImport::Impl::insereDespesasEmBlocos(const std::vector<KitRow>& de
                 // Nothing of the block was written: the expenses go one by one and tell what failed.
             }
         }
-        for (std::size_t i = de; i < ate; ++i)
-            insere(valoresDespesa(despesas[i]));
+        try {
+            for (std::size_t i = de; i < ate; ++i)
+                insere(valoresDespesa(despesas[i]));
+        } catch (...) {
+            l.ctx.chavesSorteadas.clear(); // the keys drawn for the failed block go no further
+            throw;
+        }
         l.ctx.chavesSorteadas.clear();
     }
 }

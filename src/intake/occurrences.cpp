@@ -68,6 +68,13 @@ struct OccurrenceImport::Impl {
     db::Statement insertMessage;
     db::Statement readMark;
     db::Statement insertLog;
+    // The highest keys of the tables whose keys are the maximum plus one.
+    db::Statement maxOcorrencia, maxMotivo, maxComunicacao;
+    // The key after the highest of a table, by its prepared query.
+    static int proxima(db::Statement& max) {
+        max.runSingleton();
+        return static_cast<int>(max.field(0).asInt()) + 1; // an empty table reads as 0
+    }
     // The kit's event log rows of a document.
     std::vector<KitRow> logDe(const KitRow& doc);
     std::optional<std::map<std::int64_t, std::vector<KitRow>>> logPorDocumento;
@@ -149,7 +156,10 @@ struct OccurrenceImport::Impl {
                     "insert into mov_log_controle (ID_LOG_CONTROLE, ID_LOG_EVENTO, DH_LOG_EVENTO,"
                     " ID_LOG_USUARIO, ID_LOG_REGISTRO, DS_LOG_OBSERVACAO) values (:ID_LOG_CONTROLE,"
                     " :ID_LOG_EVENTO, :DH_LOG_EVENTO, :ID_LOG_USUARIO, :ID_LOG_REGISTRO,"
-                    " :DS_LOG_OBSERVACAO)") {}
+                    " :DS_LOG_OBSERVACAO)"),
+          maxOcorrencia(l.central, "select max(ID_OCORRENCIA) from mov_ocorrencia"),
+          maxMotivo(l.central, "select max(ID_OCORRENCIA_MOTIVO) from mov_ocorrencia_motivo"),
+          maxComunicacao(l.central, "select max(id_comunicacao) from sis_comunicacao") {}
 
     // The central key of the occurrence of a kit row, inserting the occurrence when it is not there.
     int centralOccurrence(const KitRow& row) {
@@ -191,7 +201,7 @@ struct OccurrenceImport::Impl {
         for (const char* col : kOcorrenciaColunas)
             insertOccurrence.set(col, row[col]);
         insertOccurrence.set("HO_REGISTRO", timeOf(row["HO_REGISTRO"]));
-        const int key = data::insertWithNextKey(l.central, "mov_ocorrencia", "ID_OCORRENCIA", [&](int k) {
+        const int key = data::insertWithNextKey(l.central, proxima(maxOcorrencia), [&](int k) {
             insertOccurrence.set("ID_OCORRENCIA", k);
             insertOccurrence.execute();
         });
@@ -229,7 +239,7 @@ struct OccurrenceImport::Impl {
     void insertCentralReason(int centralKey, const KitRow& reason) {
         insertReason.set("ID_OCORRENCIA", centralKey);
         insertReason.set("ID_MOTIVO", reason["ID_MOTIVO"]);
-        data::insertWithNextKey(l.central, "mov_ocorrencia_motivo", "ID_OCORRENCIA_MOTIVO", [&](int k) {
+        data::insertWithNextKey(l.central, proxima(maxMotivo), [&](int k) {
             insertReason.set("ID_OCORRENCIA_MOTIVO", k);
             insertReason.execute();
         });
@@ -257,7 +267,7 @@ struct OccurrenceImport::Impl {
         insertMessage.set("DT_RECEB", dateAfterZero(m["DT_RECEB"]));
         insertMessage.set("DH_TRANSMISSAO", timestampAfterZero(m["DH_TRANSMISSAO"]));
         insertMessage.set("ID_ATUALIZA_KIT", l.ctx.itIdAtualizaKit);
-        data::insertWithNextKey(l.central, "sis_comunicacao", "id_comunicacao", [&](int k) {
+        data::insertWithNextKey(l.central, proxima(maxComunicacao), [&](int k) {
             insertMessage.set("ID_COMUNICACAO", k);
             insertMessage.execute();
         });

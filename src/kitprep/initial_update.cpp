@@ -347,7 +347,11 @@ struct AtualizacaoInicial::Execucao {
                                  transport::kitFolderName(kit) + sep + transport::kRemessaCentral + sep +
                                  transport::kDatabaseName;
         try {
-            transferDb = db::Connection::attach(d.central_.paramsFor(nome));
+            // In the transfer database's own character set: its texts travel a byte a character instead
+            // of the four a UTF8 connection reserves for each, byte for byte the same once stored.
+            db::ConnectParams p = d.central_.paramsFor(nome);
+            p.charset = "WIN1252";
+            transferDb = db::Connection::attach(p);
             transfer = std::make_unique<db::Transaction>(transferDb);
         } catch (const std::exception&) {
             ui.message(app::MessageKind::Warning, kTituloAvisoSistema,

@@ -345,6 +345,7 @@ TEST_F(FinancialsTest, ManyExpensesMatchTheEngineAndARejectedOneStopsTheStepAtIt
     EXPECT_EQ(count(doTrip), 49); // M101 .. M149
     EXPECT_EQ(count("select count(*) from mov_financeiro where NO_DOCUMENTO = 'M149'"), 1);
     EXPECT_EQ(centralCommitted(doTrip), std::vector<std::string>{"0"});
+    EXPECT_TRUE(ctx.chavesSorteadas.empty());
     central->rollbackRetaining();
     centralDb.executeImmediate("alter table MOV_FINANCEIRO drop constraint CK_TESTE_DESPESA");
 

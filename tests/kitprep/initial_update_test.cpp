@@ -179,6 +179,20 @@ TEST_F(InitialUpdate, CleanRegionBuildsUploadsAndRecordsTheTrip) {
         rows(kit, "select id_pessoa from cad_pessoa where ct_cliente = 'S' order by 1"),
         central_("select id_pessoa from cad_pessoa where ct_cliente = 'S' and st_ativo_inativo = 'S' and "
                  "(id_regiao_venda = 1 or id_regiao_venda2 = 1) order by 1"));
+    // The customers' texts byte for byte as the central database holds them (accents, apostrophes); an
+    // empty note goes as an empty text.
+    const std::string bytes =
+        "select id_pessoa, cast(nm_pessoa as varchar(400) character set octets),"
+        " coalesce(cast(substring(tx_obs_pessoa from 1 for 2000) as varchar(2000) character"
+        " set octets), '') from cad_pessoa where ct_cliente = 'S'";
+    const std::vector<std::string> kitTexts = rows(kit, bytes + " order by 1");
+    EXPECT_EQ(kitTexts, central_(bytes + " and st_ativo_inativo = 'S' and (id_regiao_venda = 1 or"
+                                         " id_regiao_venda2 = 1) order by 1"));
+    const auto has = [&](const std::string& piece) {
+        return std::any_of(kitTexts.begin(), kitTexts.end(),
+                           [&](const std::string& r) { return r.find(piece) != std::string::npos; });
+    };
+    EXPECT_TRUE(has("'") && has("\xC1")) << "no apostrophe or Á (WIN1252) among the customers' texts";
     EXPECT_EQ(rows(kit, "select id_pessoa from cad_pessoa where id_pessoa in (1, 2, 10) order by 1"),
               (std::vector<std::string>{"1", "2", "10"}));
     const std::vector<std::string> forSale =
@@ -391,7 +405,8 @@ TEST_F(InitialUpdate, PreflightProblemsLeaveTheErrorLogAndNothingElse) {
     EXPECT_EQ(r.logErros, logFile());
     ASSERT_EQ(rec.messages.size(), 1u) << rec.texts();
     EXPECT_EQ(rec.messages[0].kind, app::MessageKind::Plain);
-    EXPECT_EQ(rec.messages[0].text, "Remessa inicial não gerada. Verifique a seguir os erros encontrados.\nArquivo: " + logFile());
+    EXPECT_EQ(rec.messages[0].text,
+              "Remessa inicial não gerada. Verifique a seguir os erros encontrados.\nArquivo: " + logFile());
     EXPECT_EQ(rec.openedFiles, std::vector<std::string>{logFile()});
     // Every check ran to the end: findings of the first checks and of those after the kit check.
     const std::string log = testsupport::readFile(logFile());
