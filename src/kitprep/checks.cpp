@@ -27,56 +27,49 @@ const char* const kRegiaoCp =
 const char* const kRegiaoCad =
     " AND ((cad.id_regiao_venda = :id_regiao_venda) or (cad.id_regiao_venda2 = :id_regiao_venda))";
 
-// Billing or collection addresses: several flagged "S" or none at all (statement 1), every address
-// flagged "N" (statement 2, whose rows are compared pairwise in key order).
+// Billing and collection addresses of the region's active customers, read in one pass: for each flag,
+// the customers without any address, then those with several addresses flagged "S", then those whose
+// every address is flagged "N" — each in key order. An address whose flag is empty counts for neither.
+struct EnderecoFlag {
+    const char* coluna;
+    const char* varios;
+    const char* faltou;
+};
+
 void checkAddresses(db::Transaction& central, int idRegiao, const std::string& origem,
-                    const std::string& flag, const std::string& varios, const std::string& faltou,
-                    Preflight& pf) {
-    const std::string conditions =
-        std::string(" WHERE st_ativo_inativo = 'S'") + " AND cad.ct_cliente ='S'" + kRegiaoCad;
-    {
-        db::Statement q(central, " select Cad.ID_PESSOA, Cad.NM_PESSOA,cad.CD_PESSOA,'V' as tipo"
-                                 " from cad_end_pessoa c"
-                                 " inner join cad_pessoa cad on cad.id_pessoa = c.id_pessoa" +
-                                     conditions + " and " + flag + "= 'S'" +
-                                     " group by 1,2,3"
-                                     "   having count(*) > 1"
-                                     " union"
-                                     " select Cad.ID_PESSOA, Cad.NM_PESSOA,cad.CD_PESSOA,'S' as tipo"
-                                     " from cad_pessoa cad"
-                                     " left join cad_end_pessoa c on c.id_pessoa = cad.id_pessoa" +
-                                     conditions + " and c.id_pessoa is null" + " order by 4");
-        q.set("id_regiao_venda", idRegiao);
-        q.open();
-        while (q.fetch())
-            pf.PcRegistraErro(origem, q.asText("CD_PESSOA"), q.asText("TIPO") == "V" ? varios : faltou);
+                    const std::vector<EnderecoFlag>& flags, Preflight& pf) {
+    std::string sql = " select cad.ID_PESSOA, cad.CD_PESSOA, count(c.id_pessoa) as TOTAL";
+    for (std::size_t i = 0; i < flags.size(); ++i) {
+        const std::string col = std::string("c.") + flags[i].coluna, n = std::to_string(i);
+        sql +=
+            ", sum(iif(" + col + " = 'S', 1, 0)) as S" + n + ", sum(iif(" + col + " = 'N', 1, 0)) as N" + n;
     }
+    sql += std::string(" from cad_pessoa cad left join cad_end_pessoa c on c.id_pessoa = cad.id_pessoa"
+                       " WHERE cad.st_ativo_inativo = 'S' AND cad.ct_cliente ='S'") +
+           kRegiaoCad + " group by cad.id_pessoa, cad.cd_pessoa order by 1";
     struct Row {
-        std::int64_t id;
-        std::int64_t count;
         std::string cd;
+        std::int64_t total;
+        std::vector<std::pair<std::int64_t, std::int64_t>> sn; // per flag: addresses flagged S, N
     };
     std::vector<Row> rows;
-    {
-        const std::string from =
-            " from   cad_pessoa CAD inner join cad_end_pessoa c  on c.id_pessoa = cad.id_pessoa";
-        db::Statement q(
-            central, " select Cad.ID_PESSOA, Cad.NM_PESSOA,cad.CD_PESSOA,count(*) as qtde,'todos' as tipo" +
-                         from + conditions + " group by 1,2,3" + " union" +
-                         " select Cad.ID_PESSOA, Cad.NM_PESSOA,cad.CD_PESSOA,count(*) as qtde,'S' as tipo" +
-                         from + conditions + " and " + flag + "= 'N'" + " group by 1,2,3" + " order by 1");
-        q.set("id_regiao_venda", idRegiao);
-        q.open();
-        while (q.fetch())
-            rows.push_back({q.asInt("ID_PESSOA"), q.asInt("QTDE"), q.asText("CD_PESSOA")});
+    db::Statement q(central, sql);
+    q.set("id_regiao_venda", idRegiao);
+    q.open();
+    while (q.fetch()) {
+        Row r{q.asText("CD_PESSOA"), q.asInt("TOTAL"), {}};
+        for (std::size_t i = 0; i < flags.size(); ++i)
+            r.sn.emplace_back(q.asInt("S" + std::to_string(i)), q.asInt("N" + std::to_string(i)));
+        rows.push_back(std::move(r));
     }
-    for (std::size_t i = 0; i < rows.size();) {
-        if (i + 1 < rows.size() && rows[i].id == rows[i + 1].id) {
-            if (rows[i].count == rows[i + 1].count) pf.PcRegistraErro(origem, rows[i].cd, faltou);
-            i += 2;
-        } else {
-            i += 1;
-        }
+    q.close();
+    for (std::size_t i = 0; i < flags.size(); ++i) {
+        for (const Row& r : rows)
+            if (r.total == 0) pf.PcRegistraErro(origem, r.cd, flags[i].faltou);
+        for (const Row& r : rows)
+            if (r.sn[i].first > 1) pf.PcRegistraErro(origem, r.cd, flags[i].varios);
+        for (const Row& r : rows)
+            if (r.total > 0 && r.sn[i].second == r.total) pf.PcRegistraErro(origem, r.cd, flags[i].faltou);
     }
 }
 
@@ -105,10 +98,11 @@ void PcValidaTabelaPrecoEnderecos(db::Transaction& central, int idRegiao, const 
                    "       ((pr.st_tabela_ativa ='N') or (pr.st_tabela_ativa is null)))" + kRegiaoCp,
                {{"id_regiao_venda", idRegiao}}, origem, " Sem Tabela de Preço ou Tabela de Preço Desativada",
                pf);
-    checkAddresses(central, idRegiao, origem, "c.st_fatura", "Existem diversos endereços de Faturamento",
-                   "Faltou Endereço de Faturamento", pf);
-    checkAddresses(central, idRegiao, origem, "c.st_cobranca", "Existem diversos endereços de Cobrança",
-                   "Faltou Endereço de Cobrança", pf);
+    checkAddresses(
+        central, idRegiao, origem,
+        {{"st_fatura", "Existem diversos endereços de Faturamento", "Faltou Endereço de Faturamento"},
+         {"st_cobranca", "Existem diversos endereços de Cobrança", "Faltou Endereço de Cobrança"}},
+        pf);
 }
 
 void PcValidaEmpresaCliente(db::Transaction& central, int idRegiao, const std::string& origem,
