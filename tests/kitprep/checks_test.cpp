@@ -65,6 +65,17 @@ const CheckCase kCases[] = {
      [](KitprepTest& t) { t.addCustomer(1001, {}, false); },
      {"Código Pessoa : C1001 Erro: Faltou Endereço de Faturamento",
       "Código Pessoa : C1001 Erro: Faltou Endereço de Cobrança"}},
+    {"findings of two customers, each flag in turn",
+     [](KitprepTest& t) {
+         t.addCustomer(1001, {}, false);
+         t.addCustomer(1002, {}, false);
+         t.addAddress(10020, 1002, "S", "N");
+         t.addAddress(10021, 1002, "S", "N");
+     },
+     {"Código Pessoa : C1001 Erro: Faltou Endereço de Faturamento",
+      "Código Pessoa : C1002 Erro: Existem diversos endereços de Faturamento",
+      "Código Pessoa : C1001 Erro: Faltou Endereço de Cobrança",
+      "Código Pessoa : C1002 Erro: Faltou Endereço de Cobrança"}},
     {"an inactive price table",
      [](KitprepTest& t) {
          exec(*t.central, "update tab_tabela_preco set st_tabela_ativa = 'N' where id_tabela_preco = 1");
