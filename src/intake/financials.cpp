@@ -187,6 +187,8 @@ struct FinancialImport::Impl {
     };
     std::optional<Reparo> reparo;
     void carregaReparo();
+    // The credit and debit card plans of the parameter row (left as they are without one).
+    void lePlanosCartao(int& credito, int& debito);
     // The kit's movements of a kit document, by its key.
     std::vector<KitRow> movimentosDoKit(std::int64_t idKitDocumento);
     // What the movements of the document being imported take from it (the import context).
@@ -356,6 +358,15 @@ std::vector<KitRow> FinancialImport::Impl::movimentosDoKit(std::int64_t idKitDoc
     return g == porDocumento->end() ? std::vector<KitRow>{} : g->second;
 }
 
+void FinancialImport::Impl::lePlanosCartao(int& credito, int& debito) {
+    planosCartao.open();
+    if (planosCartao.fetch()) {
+        credito = static_cast<int>(planosCartao.asInt("ID_PLANO_PAGTO_CAR_CREDITO"));
+        debito = static_cast<int>(planosCartao.asInt("ID_PLANO_PAGTO_CAR_DEBITO"));
+    }
+    planosCartao.close();
+}
+
 void FinancialImport::Impl::carregaReparo() {
     Reparo r;
     const std::vector<std::pair<std::string, db::Value>> viagem = {{"kit", l.ctx.itIdAtualizaKit}};
@@ -380,12 +391,7 @@ void FinancialImport::Impl::carregaReparo() {
     while (c.fetch())
         r.clientesKit.emplace(c.asInt("id_nf_comercio"), c.field("ID_DESTINATARIO_REMETENTE"));
     c.close();
-    planosCartao.open();
-    if (planosCartao.fetch()) {
-        r.planoCredito = static_cast<int>(planosCartao.asInt("ID_PLANO_PAGTO_CAR_CREDITO"));
-        r.planoDebito = static_cast<int>(planosCartao.asInt("ID_PLANO_PAGTO_CAR_DEBITO"));
-    }
-    planosCartao.close();
+    lePlanosCartao(r.planoCredito, r.planoDebito);
     reparo = std::move(r);
 }
 
@@ -445,12 +451,7 @@ void FinancialImport::pc_VerificaMovimentosFinanceiros(int idKitDocumento, int i
         f.kitCliente.set("id", idKitDocumento).open();
         if (f.kitCliente.fetch()) clienteKit = f.kitCliente.field(0);
         f.kitCliente.close();
-        f.planosCartao.open();
-        if (f.planosCartao.fetch()) {
-            d.planoCredito = static_cast<int>(f.planosCartao.asInt("ID_PLANO_PAGTO_CAR_CREDITO"));
-            d.planoDebito = static_cast<int>(f.planosCartao.asInt("ID_PLANO_PAGTO_CAR_DEBITO"));
-        }
-        f.planosCartao.close();
+        f.lePlanosCartao(d.planoCredito, d.planoDebito);
     }
     if (central) {
         // A customer registered on the road: the document names the new central customer.

@@ -88,12 +88,6 @@ ColumnValues::operands(const std::vector<std::pair<std::string, db::WorkBlock::K
     return r;
 }
 
-std::string semEspacosFinais(std::string s) {
-    while (!s.empty() && s.back() == ' ')
-        s.pop_back();
-    return s;
-}
-
 std::string comparavel(const db::Value& v) {
     using K = db::Value::Kind;
     switch (v.kind()) {
@@ -110,8 +104,12 @@ std::string comparavel(const db::Value& v) {
         }
         return "N" + t;
     }
-    case K::Text:
-        return "T" + semEspacosFinais(v.asText());
+    case K::Text: {
+        std::string t = v.asText(); // as a VARCHAR compares: without its trailing spaces
+        while (!t.empty() && t.back() == ' ')
+            t.pop_back();
+        return "T" + t;
+    }
     case K::Date:
         return "D" + std::to_string(v.asDate().toDays());
     case K::Time: {

@@ -178,8 +178,6 @@ private:
 // duplicate checks read in sets: a null matches only a null, numbers match by value (75.5 = 75.50),
 // texts without their trailing spaces (the engine pads the shorter one), dates and times as they are.
 std::string comparavel(const db::Value& v);
-// The text as a VARCHAR compares: without its trailing spaces.
-std::string semEspacosFinais(std::string s);
 
 // Whether the documents of a file are written as one block each (the default) or statement by
 // statement (CORVANA_BATCH=rows, for comparing both on the same data).

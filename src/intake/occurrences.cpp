@@ -97,6 +97,11 @@ struct OccurrenceImport::Impl {
         return comparavel(pessoa) + '|' + comparavel(informativo) + '|' + comparavel(visita) + '|' +
                comparavel(data) + '|' + comparavel(hora) + '|';
     }
+    // The same, of a kit row.
+    static std::string chaveOcorrencia(const KitRow& row) {
+        return chaveOcorrencia(row["ID_PESSOA"], row["CT_INFORMATIVO"], row["CT_VISITA"],
+                               dateOf(row["DT_REGISTRO"]), timeOf(row["HO_REGISTRO"]));
+    }
     static std::string textoExato(const db::Value& v) {
         return v.isNull() ? std::string(1, '\0') : "T" + v.asText();
     }
@@ -170,8 +175,7 @@ struct OccurrenceImport::Impl {
         }
         const int key = insertCentralOccurrence(row);
         if (ocorrencias) {
-            const std::string v = chaveOcorrencia(row["ID_PESSOA"], row["CT_INFORMATIVO"], row["CT_VISITA"],
-                                                  dateOf(row["DT_REGISTRO"]), timeOf(row["HO_REGISTRO"]));
+            const std::string v = chaveOcorrencia(row);
             ocorrencias->porValores.emplace(v + textoExato(row["TX_OCORRENCIA"]), key);
             ocorrencias->semEspacos[v + comparavel(row["TX_OCORRENCIA"])].push_back(key);
         }
@@ -291,7 +295,6 @@ std::vector<KitRow> OccurrenceImport::Impl::logDe(const KitRow& doc) {
 
 void OccurrenceImport::Impl::carregaOcorrencias() {
     Ocorrencias o;
-    const std::vector<std::pair<std::string, db::Value>> viagem = {{"kit", l.ctx.itIdAtualizaKit}};
     db::Statement q(l.central, "select ID_OCORRENCIA, ID_PESSOA, CT_INFORMATIVO, CT_VISITA, DT_REGISTRO,"
                                " HO_REGISTRO, TX_OCORRENCIA from mov_ocorrencia where id_atualiza_kit = :kit"
                                " order by ID_OCORRENCIA");
@@ -319,8 +322,7 @@ void OccurrenceImport::Impl::carregaOcorrencias() {
 }
 
 std::optional<int> OccurrenceImport::Impl::ocorrenciaLida(const KitRow& row) {
-    const std::string v = chaveOcorrencia(row["ID_PESSOA"], row["CT_INFORMATIVO"], row["CT_VISITA"],
-                                          dateOf(row["DT_REGISTRO"]), timeOf(row["HO_REGISTRO"]));
+    const std::string v = chaveOcorrencia(row);
     const auto semEspacos = ocorrencias->semEspacos.find(v + comparavel(row["TX_OCORRENCIA"]));
     if (semEspacos == ocorrencias->semEspacos.end()) return std::nullopt; // none the engine could match
     const auto exata = ocorrencias->porValores.find(v + textoExato(row["TX_OCORRENCIA"]));
