@@ -2,7 +2,7 @@
 
 namespace data {
 
-void PcAtualizaTxFechamento(db::Transaction& central, const std::string& texto, int idAtualizaKit) {
+void PcAtualizaTxFechamento(db::Transaction& central, const std::string& texto, int idAtualizaKit, bool commit) {
     db::Value atual = db::scalar(central, " select tx_fechamento from mov_atualiza_kit where id_atualiza_kit = :ID",
                                  {{"ID", idAtualizaKit}});
     const std::string notas = atual.isNull() ? std::string() : atual.asText();
@@ -11,7 +11,7 @@ void PcAtualizaTxFechamento(db::Transaction& central, const std::string& texto, 
     up.set("TX", vazias ? texto : notas + "\r" + texto);
     up.set("ID", idAtualizaKit);
     up.execute();
-    central.commitRetaining();
+    if (commit) central.commitRetaining();
 }
 
 } // namespace data

@@ -515,7 +515,16 @@ void AtualizacaoDiaria::pc_VerificaUpdateServidor(const std::string& programa) {
     ui_.pause(0);
 }
 
-bool AtualizacaoDiaria::carimbaViagem(const std::string& coluna, const std::string& kit) {
+bool AtualizacaoDiaria::encerramentoValido() {
+    const db::Timestamp agoraMesmo = db::Timestamp::now();
+    if (!ctx_.Dh_Final || *ctx_.Dh_Final > agoraMesmo || (ctx_.Dh_inicial && *ctx_.Dh_Final < *ctx_.Dh_inicial)) {
+        ui_.message(app::MessageKind::Plain, "", " Data de encerramento do kit inválida. Este kit não será finalizado.");
+        return false;
+    }
+    return true;
+}
+
+bool AtualizacaoDiaria::carimbaViagem(const std::string& coluna, const std::string& kit, bool commit) {
     const bool final = coluna == "dh_atualiza_final";
     if (amb_.teste) {
         auto data = [](const std::optional<db::Timestamp>& t) { return t ? t->date.toDmy() : std::string("30/12/1899"); };
@@ -531,15 +540,11 @@ bool AtualizacaoDiaria::carimbaViagem(const std::string& coluna, const std::stri
         up.set("data", db::Timestamp::now());
         up.set("kit", std::stoll(kit));
         up.execute();
-        central.commitRetaining();
+        if (commit) central.commitRetaining();
         return true;
     }
     // The kit's own closing moment: known, not in the future and not before the trip started.
-    const db::Timestamp agoraMesmo = db::Timestamp::now();
-    if (!ctx_.Dh_Final || *ctx_.Dh_Final > agoraMesmo || (ctx_.Dh_inicial && *ctx_.Dh_Final < *ctx_.Dh_inicial)) {
-        ui_.message(app::MessageKind::Plain, "", " Data de encerramento do kit inválida. Este kit não será finalizado.");
-        return false;
-    }
+    if (!encerramentoValido()) return false;
     const KitRow leituras =
         KitRow::all(central_.templateTx(),
                     " select vl_km_inicial,vl_km_final,vl_peso_saida,vl_peso_pressao,vl_peso_carregamento,"
@@ -556,12 +561,16 @@ bool AtualizacaoDiaria::carimbaViagem(const std::string& coluna, const std::stri
     for (const char* c : {"km_inicial", "km_final", "peso_saida", "peso_pressao", "peso_carregamento", "peso_retorno"})
         up.set(c, leituras.asInt(std::string("VL_") + app::toUpper(c)));
     up.set("liberacao", leituras.asText("DS_LIBERACAO_PRESSAO"));
-    up.set("qtd_saida", leituras["QT_SAIDA_NITRO"]);
-    up.set("qtd_carga", leituras["QT_CARGA_NITRO"]);
-    up.set("qtd_retorno", leituras["QT_RETORNO_NITRO"]);
+    // The nitrogen quantities as numbers; an empty reading is 0, like the others.
+    for (const auto& [param, coluna] : {std::pair{"qtd_saida", "QT_SAIDA_NITRO"}, std::pair{"qtd_carga", "QT_CARGA_NITRO"},
+                                        std::pair{"qtd_retorno", "QT_RETORNO_NITRO"}}) {
+        const db::Value& v = leituras[coluna];
+        if (v.isNull()) up.set(param, 0);
+        else up.set(param, v);
+    }
     up.set("kit", std::stoll(kit));
     up.execute();
-    central.commitRetaining();
+    if (commit) central.commitRetaining();
     return true;
 }
 

@@ -123,8 +123,13 @@ public:
     void pc_VerificaUpdateServidor(const std::string& programa);
 
     // Sets the kit's open trip's daily stamp (now) or closing stamp (the kit's own closing moment, with
-    // its vehicle readings). False when the closing moment was refused.
-    bool carimbaViagem(const std::string& coluna, const std::string& kit);
+    // its vehicle readings; an empty reading is stored as 0). False when the closing moment was refused.
+    // Without `commit` the stamp stays in the open transaction (the closing commits it with the rest).
+    bool carimbaViagem(const std::string& coluna, const std::string& kit, bool commit = true);
+
+    // The kit's closing moment is known, not in the future and not before the trip started; otherwise the
+    // refusal is shown and false returned.
+    bool encerramentoValido();
 
     ImportContext& contexto() { return ctx_; }
     app::Central& central() { return central_; }

@@ -44,7 +44,8 @@ std::map<int, const Block*> lowestOverlapping(const std::vector<Block>& blocks) 
     };
     for (auto& [key, group] : groups) {
         std::vector<const Block*> regular, reversed;
-        for (const Block* b : group) (b->primeiro <= b->ultimo ? regular : reversed).push_back(b);
+        for (const Block* b : group)
+            (b->primeiro <= b->ultimo ? regular : reversed).push_back(b);
         // Regular blocks: a sweep in order of first number; every block still open when another starts
         // shares numbers with it.
         std::sort(regular.begin(), regular.end(), [](const Block* a, const Block* b) {
@@ -52,7 +53,8 @@ std::map<int, const Block*> lowestOverlapping(const std::vector<Block>& blocks) 
         });
         std::multiset<std::pair<std::int64_t, const Block*>> open; // by last number
         for (const Block* b : regular) {
-            while (!open.empty() && open.begin()->first < b->primeiro) open.erase(open.begin());
+            while (!open.empty() && open.begin()->first < b->primeiro)
+                open.erase(open.begin());
             for (const auto& [last, o] : open) {
                 note(b, o);
                 note(o, b);
@@ -79,8 +81,8 @@ std::string findingPrefix(const Block& b) {
            std::to_string(b.primeiro) + " a " + std::to_string(b.ultimo);
 }
 
-std::vector<Finding> findInconsistencies(const std::vector<Block>& blocks, const std::vector<TripTimes>& trips,
-                                         bool overlapsOnly) {
+std::vector<Finding> findInconsistencies(const std::vector<Block>& blocks,
+                                         const std::vector<TripTimes>& trips, bool overlapsOnly) {
     // Trips by kit and start; with several, the lowest key answers the lookup.
     std::map<std::pair<int, db::Timestamp>, const TripTimes*> tripAt;
     for (const auto& t : trips) {
@@ -103,7 +105,8 @@ std::vector<Finding> findInconsistencies(const std::vector<Block>& blocks, const
             if (b->noKit && b->dhInicial)
                 if (auto it = tripAt.find({*b->noKit, *b->dhInicial}); it != tripAt.end()) trip = it->second;
             if (b->dhInicial && !trip)
-                out.push_back({FindingKind::SemViagem, b->idNumeraKit, prefix + " .Não encontrada a viagem correspondente."});
+                out.push_back({FindingKind::SemViagem, b->idNumeraKit,
+                               prefix + " .Não encontrada a viagem correspondente."});
             if (b->dhFinal && !(trip && trip->dhFinal))
                 out.push_back({FindingKind::KitNaoFinalizado, b->idNumeraKit,
                                prefix + " .Kit não finalizado com numeração finalizada."});
@@ -111,7 +114,8 @@ std::vector<Finding> findInconsistencies(const std::vector<Block>& blocks, const
                 out.push_back({FindingKind::NumeracaoNaoFinalizada, b->idNumeraKit,
                                prefix + " .Kit finalizado com numeração não finalizada"});
         }
-        if (auto it = lowest.find(b->idNumeraKit); it != lowest.end() && it->second->idNumeraKit < b->idNumeraKit)
+        if (auto it = lowest.find(b->idNumeraKit);
+            it != lowest.end() && it->second->idNumeraKit < b->idNumeraKit)
             out.push_back({FindingKind::Conflito, b->idNumeraKit,
                            prefix + " conflitando com " + std::to_string(it->second->primeiro) + " a " +
                                std::to_string(it->second->ultimo) + "."});
@@ -132,11 +136,12 @@ std::optional<Block> overlappingBlock(const std::vector<Block>& blocks, int idNu
 
 std::vector<Block> readBlocks(db::Transaction& tx) {
     // Every block, with the company's search name and the model's code where both exist.
-    db::Statement q(tx, "select a.*, p.nm_pesquisa, doc.cd_modelo_doc, "
-                        "(case when p.id_pessoa is not null and doc.id_modelo_doc is not null then 1 else 0 end) as lido "
-                        "from mov_numera_kit a "
-                        "left join cad_pessoa p on p.id_pessoa = a.id_empresa "
-                        "left join fix_modelo_doc doc on doc.id_modelo_doc = a.id_modelo_doc");
+    db::Statement q(
+        tx, "select a.*, p.nm_pesquisa, doc.cd_modelo_doc, "
+            "(case when p.id_pessoa is not null and doc.id_modelo_doc is not null then 1 else 0 end) as lido "
+            "from mov_numera_kit a "
+            "left join cad_pessoa p on p.id_pessoa = a.id_empresa "
+            "left join fix_modelo_doc doc on doc.id_modelo_doc = a.id_modelo_doc");
     q.open();
     std::vector<Block> out;
     while (q.fetch()) {
@@ -163,8 +168,9 @@ std::vector<Block> readBlocks(db::Transaction& tx) {
 }
 
 std::vector<TripTimes> readTrips(db::Transaction& tx) {
-    db::Statement q(tx, "select id_atualiza_kit, no_kit, dh_atualiza_inicial, dh_atualiza_final from mov_atualiza_kit "
-                        "where dh_atualiza_inicial is not null");
+    db::Statement q(
+        tx, "select id_atualiza_kit, no_kit, dh_atualiza_inicial, dh_atualiza_final from mov_atualiza_kit "
+            "where dh_atualiza_inicial is not null");
     q.open();
     std::vector<TripTimes> out;
     while (q.fetch())
@@ -174,7 +180,76 @@ std::vector<TripTimes> readTrips(db::Transaction& tx) {
 }
 
 std::vector<Finding> findInconsistencies(db::Transaction& tx, bool overlapsOnly) {
-    return findInconsistencies(readBlocks(tx), overlapsOnly ? std::vector<TripTimes>{} : readTrips(tx), overlapsOnly);
+    return findInconsistencies(readBlocks(tx), overlapsOnly ? std::vector<TripTimes>{} : readTrips(tx),
+                               overlapsOnly);
+}
+
+std::vector<LostRange> findLostNumbers(db::Transaction& tx, const std::vector<Block>& blocks) {
+    using Key = std::tuple<int, int, std::string>;
+    std::map<Key, std::vector<const Block*>> groups;
+    for (const auto& b : blocks)
+        if (b.idEmpresa && b.idModeloDoc && b.dsSerieNf && b.nmPesquisa && b.cdModeloDoc &&
+            b.primeiro <= b.ultimo)
+            groups[Key{*b.idEmpresa, *b.idModeloDoc, *b.dsSerieNf}].push_back(&b);
+
+    // The numbers of a numbering that documents carry inside one range.
+    db::Statement docs(
+        tx, "select distinct nr_nota_fiscal from mov_nf_comercio where id_empresa = :EMPRESA and "
+            "id_modelo_doc = :MODELO and ds_serie_nf = :SERIE and nr_nota_fiscal between :DE and :ATE "
+            "order by 1");
+    std::vector<LostRange> out;
+    for (auto& [key, group] : groups) {
+        std::sort(group.begin(), group.end(), [](const Block* a, const Block* b) {
+            return std::tie(a->primeiro, a->idNumeraKit) < std::tie(b->primeiro, b->idNumeraKit);
+        });
+        auto perdido = [&](std::int64_t de, std::int64_t ate) {
+            LostRange r{*group.front()};
+            r.numbering.idNumeraKit = 0;
+            r.numbering.primeiro = de;
+            r.numbering.ultimo = ate;
+            r.numbering.noKit.reset();
+            r.numbering.dhInicial.reset();
+            r.numbering.dhFinal.reset();
+            out.push_back(std::move(r));
+        };
+        std::int64_t coberto = group.front()->ultimo;
+        for (std::size_t i = 1; i < group.size(); ++i) {
+            const Block* b = group[i];
+            if (b->primeiro > coberto + 1) {
+                // A gap: what no document carries is lost.
+                std::int64_t de = coberto + 1;
+                const std::int64_t ate = b->primeiro - 1;
+                docs.set("EMPRESA", std::get<0>(key))
+                    .set("MODELO", std::get<1>(key))
+                    .set("SERIE", std::get<2>(key));
+                docs.set("DE", de).set("ATE", ate);
+                docs.open();
+                while (docs.fetch()) {
+                    const std::int64_t n = docs.field("NR_NOTA_FISCAL").asInt();
+                    if (n > de) perdido(de, n - 1);
+                    de = n + 1;
+                }
+                docs.close();
+                if (de <= ate) perdido(de, ate);
+            }
+            coberto = std::max(coberto, b->ultimo);
+        }
+    }
+    return out;
+}
+
+std::vector<Finding> findLostNumbers(db::Transaction& tx) {
+    std::vector<Finding> out;
+    for (const LostRange& r : findLostNumbers(tx, readBlocks(tx)))
+        out.push_back({FindingKind::NumerosPerdidos, 0, findingPrefix(r.numbering) + kSufixoNumerosPerdidos});
+    return out;
+}
+
+std::vector<Finding> findAllInconsistencies(db::Transaction& tx) {
+    std::vector<Finding> out = findInconsistencies(tx);
+    for (Finding& f : findLostNumbers(tx))
+        out.push_back(std::move(f));
+    return out;
 }
 
 } // namespace numbering

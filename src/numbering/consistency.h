@@ -12,7 +12,13 @@
 
 namespace numbering {
 
-enum class FindingKind { SemViagem /* A */, KitNaoFinalizado /* B */, NumeracaoNaoFinalizada /* C */, Conflito /* D */ };
+enum class FindingKind {
+    SemViagem /* A */,
+    KitNaoFinalizado /* B */,
+    NumeracaoNaoFinalizada /* C */,
+    Conflito /* D */,
+    NumerosPerdidos /* numbers of no block and no document */
+};
 
 struct Finding {
     FindingKind kind;
@@ -44,8 +50,8 @@ std::string findingPrefix(const Block& b);
 
 // Every finding, in block key order. `overlapsOnly` looks for conflicts only (the final remittance's
 // check). One read of the blocks and one of the trips; overlaps are found in one sorted pass per numbering.
-std::vector<Finding> findInconsistencies(const std::vector<Block>& blocks, const std::vector<TripTimes>& trips,
-                                         bool overlapsOnly = false);
+std::vector<Finding> findInconsistencies(const std::vector<Block>& blocks,
+                                         const std::vector<TripTimes>& trips, bool overlapsOnly = false);
 
 // The block of the same numbering (company, model, series) that shares numbers with block `idNumeraKit`,
 // the one with the lowest key when several do; nothing when none does. `numbers` replaces the block's own
@@ -55,6 +61,20 @@ std::optional<Block> overlappingBlock(const std::vector<Block>& blocks, int idNu
 
 // Reads the blocks and trips of the central database and runs the check.
 std::vector<Finding> findInconsistencies(db::Transaction& tx, bool overlapsOnly = false);
+
+// Numbers lost to a numbering: between the first and the last number of its blocks, covered by no block
+// and carried by no document of the central database (an interrupted release, a rest never registered).
+// One finding per lost range, named by the range; `idNumeraKit` is 0.
+struct LostRange {
+    Block numbering; // company, model, series and their names; first and last: the lost range
+};
+std::vector<LostRange> findLostNumbers(db::Transaction& tx, const std::vector<Block>& blocks);
+std::vector<Finding> findLostNumbers(db::Transaction& tx);
+
+// The full check of the register and the command line: every finding above, then the lost numbers.
+std::vector<Finding> findAllInconsistencies(db::Transaction& tx);
+
+inline constexpr const char* kSufixoNumerosPerdidos = " .Números sem faixa de numeração e sem documento.";
 
 // Reading helpers, shared with the per-block form used to verify this one.
 std::vector<Block> readBlocks(db::Transaction& tx);

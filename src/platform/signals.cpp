@@ -61,4 +61,21 @@ void endOnTerminationSignals(const std::string& program) {
 #endif
 }
 
+void testStopPoint(const char* name) {
+    static const std::string wanted = [] {
+        const char* v = std::getenv("CORVANA_TEST_PARADA");
+        return std::string(v ? v : "");
+    }();
+    if (wanted.empty()) return;
+    const std::size_t colon = wanted.rfind(':');
+    if (colon == std::string::npos || wanted.compare(0, colon, name) != 0) return;
+    static int calls = 0;
+    if (++calls != std::atoi(wanted.c_str() + colon + 1)) return;
+#ifdef _WIN32
+    std::_Exit(137);
+#else
+    ::kill(::getpid(), SIGKILL);
+#endif
+}
+
 } // namespace platform

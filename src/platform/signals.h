@@ -23,3 +23,12 @@ void endOnTerminationSignals(const std::string& program);
 std::string terminationMessage(const std::string& program, int signal);
 
 } // namespace platform
+
+namespace platform {
+
+// A test hook: when CORVANA_TEST_PARADA is "NAME:N", the N-th call of testStopPoint(NAME) ends the process
+// at once, as a power cut would (SIGKILL: no handler, nothing flushed, nothing committed). Nothing but the
+// tests sets it; without it the call does nothing.
+void testStopPoint(const char* name);
+
+} // namespace platform

@@ -376,7 +376,7 @@ void TfrmInclusaoFaixaNf::CriarNovaFaixa() {
 void TfrmInclusaoFaixaNf::VerificaInconsistencias() {
     auto janela = std::make_unique<TfrmInconsistenciaNumeracao>();
     janela->Memo1->clear();
-    const auto achados = numbering::findInconsistencies(principal().central().centralTx());
+    const auto achados = numbering::findAllInconsistencies(principal().central().centralTx());
     QStringList linhas;
     // Codes kept with their field's trailing blanks read "Modelo PV   ,": the blanks go.
     static const QRegularExpression brancosAntesDaVirgula(" +,");

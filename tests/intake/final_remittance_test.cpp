@@ -17,16 +17,18 @@ class FinalRemittance : public DailyUpdate {
 protected:
     std::string blocks() {
         std::string out;
-        for (const auto& r : central_("select no_primeiro_num, no_ultimo_num, qt_numeros, coalesce(no_kit, 0), "
-                                      "iif(dh_atualiza_final is null, 'aberta', 'fechada') from mov_numera_kit "
-                                      "where no_primeiro_num >= 9000 order by no_primeiro_num"))
+        for (const auto& r :
+             central_("select no_primeiro_num, no_ultimo_num, qt_numeros, coalesce(no_kit, 0), "
+                      "iif(dh_atualiza_final is null, 'aberta', 'fechada') from mov_numera_kit "
+                      "where no_primeiro_num >= 9000 order by no_primeiro_num"))
             out += r + "\n";
         return out;
     }
     std::string tripRow() {
-        return central_("select id_situacao, coalesce(vl_km_final, 0), iif(dh_atualiza_final is null, 'aberta', "
-                        "'fechada') from mov_atualiza_kit where id_atualiza_kit = " +
-                        std::to_string(trip))[0];
+        return central_(
+            "select id_situacao, coalesce(vl_km_final, 0), iif(dh_atualiza_final is null, 'aberta', "
+            "'fechada') from mov_atualiza_kit where id_atualiza_kit = " +
+            std::to_string(trip))[0];
     }
     std::string remittanceFolder() const { return kitFolder() + "RemessaVendedor/"; }
 };
@@ -39,8 +41,9 @@ TEST_F(FinalRemittance, ClosesTheTripAndGivesBackTheUnusedNumbers) {
 
     const auto r = run(intake::ApenasRecebe);
     EXPECT_EQ(r.desfecho, intake::DesfechoAtualizacaoDiaria::Concluida) << r.motivo;
-    EXPECT_THAT(texts(), ElementsAre("Este Kit foi finalizado pelo vendedor e está liberado para uma nova remessa.",
-                                     "Dados do Vendedor recebido com sucesso."));
+    EXPECT_THAT(texts(),
+                ElementsAre("Este Kit foi finalizado pelo vendedor e está liberado para uma nova remessa.",
+                            "Dados do Vendedor recebido com sucesso."));
     EXPECT_EQ(tripRow(), "2|48777|fechada");
     // The kit's own closing moment.
     const std::string kitClosing = [&] {
@@ -57,7 +60,7 @@ TEST_F(FinalRemittance, ClosesTheTripAndGivesBackTheUnusedNumbers) {
         db::Connection c = db::Connection::attach(testsupport::localParams(kitDatabase()));
         db::Transaction t(c);
         return std::stoi(rows(t, "select no_proximo_num from tab_num_documento where id_modelo_doc = " +
-                                      std::to_string(modelo))[0]);
+                                     std::to_string(modelo))[0]);
     };
     const int nfNext = next(83), pedNext = next(87);
     ASSERT_GT(nfNext, kNfReserve);
@@ -74,17 +77,20 @@ TEST_F(FinalRemittance, ClosesTheTripAndGivesBackTheUnusedNumbers) {
                             line(pedNext, kPedReserveLast, kPedReserveLast - pedNext + 1, 0, "aberta"));
 
     const std::string n = notes();
-    EXPECT_THAT(n, HasSubstr("\rIniciando verificação da numeração de documentos deste kit"
-                             "\rIniciando a verificação inicial de inconsistência na tabela de numeração de documentos"
-                             "\rNão encontrado nenhuma inconsistência na tabela de numeração de documentos"
-                             "\rUtilizada faixa de série 1 com numeração 9001 até 9003"
-                             "\rUtilizada faixa de série 1 com numeração 9101 até 9200"
-                             "\rLiberada faixa de série 1 com numeração " +
-                             std::to_string(nfNext) + " até 9200"));
-    EXPECT_THAT(n, HasSubstr("\rA numeração de documentos deste kit está válida"
-                             "\rIniciando a verificação final de inconsistência na tabela de numeração de documentos"
-                             "\rNão encontrado nenhuma inconsistência na tabela de numeração de documentos"
-                             "\rFim do Processamento: "));
+    EXPECT_THAT(
+        n,
+        HasSubstr("\rIniciando verificação da numeração de documentos deste kit"
+                  "\rIniciando a verificação inicial de inconsistência na tabela de numeração de documentos"
+                  "\rNão encontrado nenhuma inconsistência na tabela de numeração de documentos"
+                  "\rUtilizada faixa de série 1 com numeração 9001 até 9003"
+                  "\rUtilizada faixa de série 1 com numeração 9101 até 9200"
+                  "\rLiberada faixa de série 1 com numeração " +
+                  std::to_string(nfNext) + " até 9200"));
+    EXPECT_THAT(
+        n, HasSubstr("\rA numeração de documentos deste kit está válida"
+                     "\rIniciando a verificação final de inconsistência na tabela de numeração de documentos"
+                     "\rNão encontrado nenhuma inconsistência na tabela de numeração de documentos"
+                     "\rFim do Processamento: "));
 
     // Archived under the trip and the import's stamp; gone locally and from the server.
     const auto lidos = files(remittanceFolder() + "lidos");
@@ -93,7 +99,8 @@ TEST_F(FinalRemittance, ClosesTheTripAndGivesBackTheUnusedNumbers) {
     EXPECT_THAT(files(remittanceFolder()), ElementsAre());
     EXPECT_FALSE(fs::exists(remote("RemessaVendedor/DATATRANSFER.Zip")));
     // The kit is free for a new trip.
-    for (const auto& v : intake::viagensAbertas(central->centralTx())) EXPECT_NE(v.noKit, kKit);
+    for (const auto& v : intake::viagensAbertas(central->centralTx()))
+        EXPECT_NE(v.noKit, kKit);
 }
 
 TEST_F(FinalRemittance, AKitThatIssuedNothingGetsItsBlocksBackUnchanged) {
@@ -114,7 +121,8 @@ TEST_F(FinalRemittance, BlocksChangedByAUserCloseTheTripWithTheWarningAndStayAsT
     ASSERT_EQ(kitsim({"close"}), 0) << err;
     ASSERT_EQ(kitsim({"send-final"}), 0) << err;
     // A user returned the order reserve meanwhile.
-    demo.exec("update mov_numera_kit set dh_atualiza_final = current_timestamp where no_primeiro_num = 9601;");
+    demo.exec(
+        "update mov_numera_kit set dh_atualiza_final = current_timestamp where no_primeiro_num = 9601;");
     const std::string before = blocks();
     run(intake::ApenasRecebe);
     EXPECT_EQ(blocks(), before);
@@ -123,27 +131,72 @@ TEST_F(FinalRemittance, BlocksChangedByAUserCloseTheTripWithTheWarningAndStayAsT
     EXPECT_THAT(notes(), HasSubstr("\rKit Finalizado com numeração inconsistente de documentos"));
 }
 
-TEST_F(FinalRemittance, AnImpossibleClosingMomentLeavesTheTripOpen) {
+TEST_F(FinalRemittance, AnImpossibleClosingMomentLeavesTheTripAndItsBlocksAsTheyWere) {
+    sellAndSend(1, 14, "Diaria_1.Zip");
     ASSERT_EQ(kitsim({"close", "--at", inDays(2) + " 10:00:00"}), 0) << err;
     ASSERT_EQ(kitsim({"send-final"}), 0) << err;
     const std::string before = blocks();
     const auto r = run(intake::ApenasRecebe);
     EXPECT_EQ(r.desfecho, intake::DesfechoAtualizacaoDiaria::Parada);
-    // The numbers were given back before the closing moment was looked at; the trip stays open.
+    // The closing moment is looked at before any block is given back.
     EXPECT_THAT(texts(), ElementsAre(" Data de encerramento do kit inválida. Este kit não será finalizado."));
     EXPECT_EQ(tripRow(), "1|0|aberta");
+    EXPECT_EQ(blocks(), before);
+    EXPECT_THAT(notes(), HasSubstr("\rData de encerramento do kit inválida. Este kit não será finalizado."));
+    EXPECT_THAT(notes(), Not(HasSubstr("Iniciando verificação da numeração")));
     EXPECT_TRUE(fs::exists(remote("RemessaVendedor/DATATRANSFER.Zip")));
     EXPECT_THAT(files(remittanceFolder() + "lidos"), ElementsAre());
-    EXPECT_NE(blocks(), before);
+}
+
+// A kit restored from an old backup: its next invoice number is the reserve's first, although documents of
+// the trip already imported carry reserve numbers. Its vehicle readings are empty.
+TEST_F(FinalRemittance, NumbersAlreadyImportedAreNeverGivenBackWhateverTheKitSays) {
+    sellAndSend(2, 15, "Diaria_1.Zip");
+    run(intake::ApenasRecebe);
+    const int ultimoImportado = std::stoi(central_(
+        "select max(nr_nota_fiscal) from mov_nf_comercio where id_modelo_doc = 83 and id_atualiza_kit = " +
+        std::to_string(trip))[0]);
+    ASSERT_GT(ultimoImportado, kNfReserve);
+    ASSERT_EQ(kitsim({"close"}), 0) << err;
+    {
+        db::Connection c = db::Connection::attach(testsupport::localParams(kitDatabase()));
+        c.executeScript(
+            "update tab_num_documento set no_proximo_num = " + std::to_string(kNfReserve) +
+            " where id_modelo_doc = 83;"
+            "update tab_parametro set vl_km_inicial = null, vl_km_final = null, vl_peso_pressao = null, "
+            "qt_saida_nitro = null, qt_carga_nitro = null, qt_retorno_nitro = null;");
+    }
+    ASSERT_EQ(kitsim({"send-final"}), 0) << err;
+    ui.messages.clear();
+    run(intake::ApenasRecebe);
+    EXPECT_EQ(tripRow(), "2|0|fechada");
+    const std::string nf = blocks().substr(0, blocks().find("950"));
+    EXPECT_EQ(nf, "9001|9003|3|7|fechada\n9101|" + std::to_string(ultimoImportado) + "|" +
+                      std::to_string(ultimoImportado - kNfReserve + 1) + "|7|fechada\n" +
+                      std::to_string(ultimoImportado + 1) + "|9200|" +
+                      std::to_string(9200 - ultimoImportado) + "|0|aberta\n");
+    EXPECT_THAT(notes(),
+                HasSubstr("\rNúmero seguinte informado pelo kit 9101 anterior ao último número importado " +
+                          std::to_string(ultimoImportado) + " da série 1: a faixa é cortada após " +
+                          std::to_string(ultimoImportado) +
+                          "\rUtilizada faixa de série 1 com numeração 9101 até 9200"
+                          "\rLiberada faixa de série 1 com numeração " +
+                          std::to_string(ultimoImportado + 1) + " até 9200"));
+    // Empty readings are stored as 0.
+    EXPECT_EQ(central_("select vl_km_inicial, vl_km_final, vl_peso_pressao, qt_saida_nitro, qt_carga_nitro, "
+                       "qt_retorno_nitro from mov_atualiza_kit where id_atualiza_kit = " +
+                       std::to_string(trip))[0],
+              "0|0|0|0.000|0.000|0.000");
 }
 
 TEST_F(FinalRemittance, AnOverlapIsWrittenIntoTheNotesAndShown) {
     ASSERT_EQ(kitsim({"close"}), 0) << err;
     ASSERT_EQ(kitsim({"send-final"}), 0) << err;
     // A free block that reaches into the kit's invoice reserve.
-    demo.exec("insert into mov_numera_kit (id_numera_kit, id_empresa, id_modelo_doc, ds_serie_nf, no_primeiro_num, "
-              "no_ultimo_num, qt_numeros) select max(id_numera_kit) + 1, 1, 83, '1', 9150, 9160, 11 from "
-              "mov_numera_kit;");
+    demo.exec(
+        "insert into mov_numera_kit (id_numera_kit, id_empresa, id_modelo_doc, ds_serie_nf, no_primeiro_num, "
+        "no_ultimo_num, qt_numeros) select max(id_numera_kit) + 1, 1, 83, '1', 9150, 9160, 11 from "
+        "mov_numera_kit;");
     run(intake::ApenasRecebe);
     EXPECT_THAT(texts(), ::testing::Contains("Existe incosistência na numeração"));
     EXPECT_THAT(notes(), HasSubstr(", Série 1, faixa de numeração 9150 a 9160 conflitando com 9101 a 9200."));
@@ -181,10 +234,12 @@ TEST_F(FinalRemittance, ReprocessingAFileByHand) {
         intake::DesfechoReprocessamento outcome;
     } cases[] = {
         {lidos + "nada.FDB", "Arquivo não encontrado", intake::DesfechoReprocessamento::NaoEncontrado},
-        {remote("AtualizacaoVendedor/../RemessaCentral/DATATRANSFER.Zip"), "Arquivo incompatível para Reprocessamento",
-         intake::DesfechoReprocessamento::Incompativel},
-        {lidos + "copia.fdb", "Reprocessamento realizado com Sucesso", intake::DesfechoReprocessamento::Sucesso},
-        {lidos + t + "_copia.fdb", "Reprocessamento realizado com Sucesso", intake::DesfechoReprocessamento::Sucesso},
+        {remote("AtualizacaoVendedor/../RemessaCentral/DATATRANSFER.Zip"),
+         "Arquivo incompatível para Reprocessamento", intake::DesfechoReprocessamento::Incompativel},
+        {lidos + "copia.fdb", "Reprocessamento realizado com Sucesso",
+         intake::DesfechoReprocessamento::Sucesso},
+        {lidos + t + "_copia.fdb", "Reprocessamento realizado com Sucesso",
+         intake::DesfechoReprocessamento::Sucesso},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
