@@ -103,6 +103,37 @@ TEST_F(FinalRemittance, ClosesTheTripAndGivesBackTheUnusedNumbers) {
         EXPECT_NE(v.noKit, kKit);
 }
 
+// The remittance of a trip already closed, found again in the folder (a closing cut off after its commit,
+// or a kit that sent it twice) while the kit is on its next trip: archived, never imported or rejected.
+TEST_F(FinalRemittance, ARemittanceOfATripAlreadyClosedIsArchivedWhenFoundAgain) {
+    ASSERT_EQ(kitsim({"close"}), 0) << err;
+    ASSERT_EQ(kitsim({"send-final"}), 0) << err;
+    run(intake::ApenasRecebe);
+    ASSERT_EQ(tripRow().substr(0, 2), "2|");
+    const auto lidos = files(remittanceFolder() + "lidos");
+    ASSERT_EQ(lidos.size(), 1u);
+    fs::copy_file(remittanceFolder() + "lidos/" + lidos[0], remittanceFolder() + "DATATRANSFER.FDB");
+    // The kit's next trip.
+    demo.exec("insert into mov_atualiza_kit (id_atualiza_kit, no_kit, id_vendedor, id_regiao_venda, "
+              "dh_atualiza_inicial, id_situacao) select max(id_atualiza_kit) + 1, no_kit, id_vendedor, "
+              "id_regiao_venda, current_timestamp, 1 from mov_atualiza_kit where id_atualiza_kit = " +
+              std::to_string(trip) + " group by no_kit, id_vendedor, id_regiao_venda;");
+    const std::string closedNotes = notes();
+    ui.messages.clear();
+    const auto r = run(intake::ApenasRecebe);
+    EXPECT_EQ(r.desfecho, intake::DesfechoAtualizacaoDiaria::Concluida) << r.motivo;
+    EXPECT_THAT(texts(), ElementsAre("Não foi encontrada nenhuma atualização do Vendedor"));
+    EXPECT_EQ(notes(), closedNotes);
+    EXPECT_THAT(files(remittanceFolder()), ElementsAre());
+    EXPECT_THAT(files(remittanceFolder() + "erros"), ElementsAre());
+    EXPECT_EQ(files(remittanceFolder() + "lidos").size(), 2u);
+    const std::string next = central_("select max(id_atualiza_kit) from mov_atualiza_kit")[0];
+    EXPECT_THAT(central_("select tx_fechamento from mov_atualiza_kit where id_atualiza_kit = " + next)[0],
+                HasSubstr("Remessa Final da viagem " + std::to_string(trip) +
+                          ", já finalizada, arquivada em lidos: " + std::to_string(trip) + "_DATATRANSFER"));
+    EXPECT_EQ(central_("select id_situacao from mov_atualiza_kit where id_atualiza_kit = " + next)[0], "1");
+}
+
 TEST_F(FinalRemittance, AKitThatIssuedNothingGetsItsBlocksBackUnchanged) {
     ASSERT_EQ(kitsim({"close"}), 0) << err;
     ASSERT_EQ(kitsim({"send-final"}), 0) << err;
