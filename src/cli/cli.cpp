@@ -157,6 +157,7 @@ void registerBaseCommands() {
     registerNumberingCommands();
     registerDailyUpdateCommands();
     registerStatusCommand();
+    registerDatabaseCommands();
 }
 
 } // namespace cli

@@ -43,5 +43,7 @@ void registerNumberingCommands();
 void registerDailyUpdateCommands();
 // The kits' status board (status).
 void registerStatusCommand();
+// The central database's indexes (db-check).
+void registerDatabaseCommands();
 
 } // namespace cli

@@ -244,8 +244,13 @@ void AtualizacaoDiaria::recebe(const std::string& kit, ResultadoAtualizacaoDiari
             if (app::toUpper(f.path().extension().string()) == ".ZIP") ++pacotes;
         progresso(pacotes ? "Fazendo Upload do(s) arquivo(s) - " + std::to_string(pacotes) + " recebido(s)"
                           : "Fazendo Upload do(s) arquivo(s)");
-        if (amb_.esperar) amb_.esperar(amb_.intervaloMs);
-        else std::this_thread::sleep_for(std::chrono::milliseconds(amb_.intervaloMs));
+        // Until the next progress text, in short steps that end as soon as the program has done.
+        const auto proximo = std::chrono::steady_clock::now() + std::chrono::milliseconds(amb_.intervaloMs);
+        do {
+            const int passo = std::min(amb_.intervaloMs, 10);
+            if (amb_.esperar) amb_.esperar(passo);
+            else std::this_thread::sleep_for(std::chrono::milliseconds(passo));
+        } while (std::chrono::steady_clock::now() < proximo && !platform::fileExists(bancos) && recepcao.running());
     }
 }
 

@@ -4,6 +4,7 @@
 #include "maint/http_download.h"
 #include "maint/sha256.h"
 #include "maint/updater_command.h"
+#include "maint/central_indexes.h"
 #include "maint/version_columns.h"
 #include "platform/desktop.h"
 #include "platform/platform.h"
@@ -155,6 +156,9 @@ UpdateOutcome VerificaUpdate(const std::function<db::Connection()>& start, const
     {
         db::Connection c = start();
         criaColunasVersao(c);
+        // The indexes the program's queries need; one that cannot be created (no rights) is left out, and
+        // `corvana db-check` names it.
+        criaIndicesFaltando(c);
     }
     if (mode != 1) return UpdateOutcome::Continue;
     // 6. Both times to the second, as the short date and long time forms show them.

@@ -39,16 +39,16 @@ protected:
 
     void SetUp() override {
         if (!testsupport::serverAvailable()) GTEST_SKIP() << "no local Firebird server";
-        // Free blocks of 500 numbers each, two per run.
+        // Free blocks of 500 numbers each, two per run, right after the demo's own.
         demo.exec("set term ^;"
                   "execute block as declare i integer = 0; begin"
                   " while (i < 150) do begin"
                   "  insert into mov_numera_kit (id_numera_kit, id_empresa, id_modelo_doc, ds_serie_nf,"
                   "   no_primeiro_num, no_ultimo_num, qt_numeros, id_nat_operacao)"
-                  "   values (1000 + :i, 1, 83, '1', 100001 + :i * 500, 100500 + :i * 500, 500, 1);"
+                  "   values (1000 + :i, 1, 83, '1', 2001 + :i * 500, 2500 + :i * 500, 500, 1);"
                   "  insert into mov_numera_kit (id_numera_kit, id_empresa, id_modelo_doc, ds_serie_nf,"
                   "   no_primeiro_num, no_ultimo_num, qt_numeros, id_nat_operacao)"
-                  "   values (2000 + :i, 1, 87, 'PV', 100001 + :i * 500, 100500 + :i * 500, 500, 3);"
+                  "   values (2000 + :i, 1, 87, 'PV', 2001 + :i * 500, 2500 + :i * 500, 500, 3);"
                   "  i = i + 1;"
                   " end "
                   "end^"
