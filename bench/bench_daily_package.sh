@@ -15,6 +15,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${CORVANA_BUILD_DIR:-build-perf}
+build=$(realpath -m "$build") # an absolute folder as given, a relative one from here
 read -r -a scales <<<"${CORVANA_BENCH_SCALES:-125 250}"
 runs=${CORVANA_BENCH_RUNS:-5}
 password=plumbtide
@@ -25,8 +26,8 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVANA_BUILD_GUI=OFF >/dev/null
 fi
 cmake --build "$build" --target corvana-erp bench_daily_package >/dev/null
-erp=$PWD/$build/programs/corvana-erp/corvana-erp
-bench=$PWD/$build/bench/bench_daily_package
+erp=$build/programs/corvana-erp/corvana-erp
+bench=$build/bench/bench_daily_package
 
 server=$(bash scripts/firebird-server.sh start "$password")
 work=$(mktemp -d "$server_dir/corvana-bench-daily-XXXXXX")

@@ -10,6 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${CORVANA_BUILD_DIR:-build-perf}
+build=$(realpath -m "$build") # an absolute folder as given, a relative one from here
 delay=${CORVANA_BENCH_DELAY_US:-0}
 [ "$(id -u)" = 0 ] || { echo "execute como root (o servidor Firebird roda como firebird)" >&2; exit 1; }
 if [ ! -f "$build/CMakeCache.txt" ]; then
@@ -31,10 +32,10 @@ trap cleanup EXIT
 
 servidor=localhost
 if [ "$delay" != 0 ]; then
-  "$PWD/$build/bench/bench_delay_proxy" 127.0.0.1 3050 "$delay" >"$work/proxy.port" &
+  "$build/bench/bench_delay_proxy" 127.0.0.1 3050 "$delay" >"$work/proxy.port" &
   proxy_pid=$!
   for _ in $(seq 50); do [ -s "$work/proxy.port" ] && break; sleep 0.1; done
   servidor=127.0.0.1/$(head -1 "$work/proxy.port")
   echo "relé com atraso de $delay µs em cada sentido: $servidor"
 fi
-runuser -u firebird -- "$PWD/$build/bench/bench_intake_documents" --servidor "$servidor" --pasta "$work" "$@"
+runuser -u firebird -- "$build/bench/bench_intake_documents" --servidor "$servidor" --pasta "$work" "$@"

@@ -20,6 +20,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${CORVANA_BUILD_DIR:-build-perf}
+build=$(realpath -m "$build") # an absolute folder as given, a relative one from here
 read -r -a scales <<<"${CORVANA_BENCH_SCALES:-125 250}"
 runs=${CORVANA_BENCH_RUNS:-5}
 password=plumbtide
@@ -30,10 +31,10 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVANA_BUILD_GUI=OFF >/dev/null
 fi
 cmake --build "$build" --target corvana corvana-erp bench_prepare_kit bench_delay_proxy >/dev/null
-corvana=$PWD/$build/programs/corvana/corvana
-erp=$PWD/$build/programs/corvana-erp/corvana-erp
-bench=$PWD/$build/bench/bench_prepare_kit
-proxy=$PWD/$build/bench/bench_delay_proxy
+corvana=$build/programs/corvana/corvana
+erp=$build/programs/corvana-erp/corvana-erp
+bench=$build/bench/bench_prepare_kit
+proxy=$build/bench/bench_delay_proxy
 delay=${CORVANA_BENCH_DELAY_US:-0}
 
 server=$(bash scripts/firebird-server.sh start "$password")

@@ -10,6 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${CORVANA_BUILD_DIR:-build}
+build=$(realpath -m "$build") # an absolute folder as given, a relative one from here
 size_mb=${CORVANA_BENCH_MB:-200}
 runs=${CORVANA_BENCH_RUNS:-3}
 data=${CORVANA_BENCH_DIR:-$build/bench-data}

@@ -297,7 +297,9 @@ void OccurrenceImport::Impl::carregaOcorrencias() {
     Ocorrencias o;
     db::Statement q(l.central, "select ID_OCORRENCIA, ID_PESSOA, CT_INFORMATIVO, CT_VISITA, DT_REGISTRO,"
                                " HO_REGISTRO, TX_OCORRENCIA from mov_ocorrencia where id_atualiza_kit = :kit"
-                               " order by ID_OCORRENCIA");
+                               // Sorted after the trip's rows are read: walking the key's index in order
+                               // would read every occurrence of every trip.
+                               " order by ID_OCORRENCIA + 0");
     q.set("kit", l.ctx.itIdAtualizaKit).open();
     while (q.fetch()) {
         const int id = static_cast<int>(q.asInt("ID_OCORRENCIA"));
