@@ -12,7 +12,8 @@
 // the four in turns, each on a fresh copy of the central database; medians are reported, and all must have
 // written the same number of rows. Targets: the import within 1.5x of the batched floor, and all linear in N.
 //
-//   bench_intake_documents [--scale S] [--runs R] [--async] [--etapas] [--servidor S --pasta DIR] [N ...]
+//   bench_intake_documents [--scale S] [--runs R] [--async] [--etapas] [--historia F] [--indices]
+//                          [--servidor S --pasta DIR] [N ...]
 //   (default: scale 25, 3 runs, 1000 2000, the embedded engine)
 //
 // --servidor reaches the databases through a server ("localhost", or "127.0.0.1/PORT" of a relay), in
@@ -20,6 +21,10 @@
 // The central database keeps the engine's forced writes, as in production, so that every commit point
 // waits for the disk; --async turns them off (gfix -write async) to compare the work without the disk's
 // own delays, which vary a lot on a shared machine.
+//
+// --historia F gives the central database F times a young database's history of occurrences, reasons and
+// messages (the tables whose reads grew with the history); --indices creates the indexes the program
+// creates at start (as `corvana db-check --apply`). Compare the rest of the file with and without them.
 //
 // The work folder is removed afterwards.
 
@@ -33,6 +38,7 @@
 #include "db/inserter.h"
 #include "db/work_block.h"
 #include "erp/erp.h"
+#include "maint/central_indexes.h"
 
 #include <algorithm>
 #include <chrono>
@@ -285,6 +291,21 @@ void fillKit(const std::string& file, int documents, const std::vector<int>& cus
 }
 
 // The central messages the kit's copies name (their read marks), added to the pristine central database.
+void recomputeStatistics(db::Connection& c) {
+    std::vector<std::string> names;
+    {
+        db::Transaction tx(c);
+        db::Statement q(tx,
+                        "select trim(rdb$index_name) from rdb$indices where rdb$relation_name in "
+                        "('MOV_OCORRENCIA', 'MOV_OCORRENCIA_MOTIVO', 'SIS_COMUNICACAO', 'MOV_FINANCEIRO')");
+        q.open();
+        while (q.fetch())
+            names.push_back(q.field(0).asText());
+    }
+    for (const auto& n : names)
+        c.executeImmediate("set statistics index " + n);
+}
+
 void addCentralMessages(const std::string& file, int n) {
     db::Connection c = db::Connection::attach(local(file));
     db::Transaction tx(c);
@@ -301,6 +322,46 @@ void addCentralMessages(const std::string& file, int n) {
                  {"DS_COMUNICACAO", "Texto"},
                  {"ID_ATUALIZA_KIT", kTrip}});
     tx.commit();
+}
+
+// The history of an aged head office: `factor` times a young database's occurrences (1,500), their reasons
+// (1.5 each) and messages (2,250), spread over 1,500 earlier trips, written as one EXECUTE BLOCK; then the
+// index statistics of those tables recomputed, as a maintained database has them.
+void growHistory(const std::string& file, int factor) {
+    db::Connection c = db::Connection::attach(local(file));
+    const int n = 1500 * factor;
+    c.executeScript(
+        "set term ^;"
+        "execute block as"
+        " declare i integer = 0; declare o integer; declare m integer; declare k integer;"
+        " begin"
+        "  select coalesce(max(id_ocorrencia), 0) from mov_ocorrencia into :o;"
+        "  select coalesce(max(id_ocorrencia_motivo), 0) from mov_ocorrencia_motivo into :m;"
+        "  select coalesce(max(id_comunicacao), 0) from sis_comunicacao into :k;"
+        "  while (i < " +
+        std::to_string(n) +
+        ") do begin"
+        "   o = o + 1;"
+        "   insert into mov_ocorrencia (id_ocorrencia, id_atualiza_kit, ct_visita, dt_registro,"
+        "    tx_ocorrencia) values (:o, 1000 + mod(:i, 1500), 'S', dateadd(-mod(:i, 1400) day to"
+        "    current_date), 'Visita de rotina');"
+        "   m = m + 1;"
+        "   insert into mov_ocorrencia_motivo (id_ocorrencia_motivo, id_ocorrencia) values (:m, :o);"
+        "   if (mod(i, 2) = 0) then begin m = m + 1;"
+        "    insert into mov_ocorrencia_motivo (id_ocorrencia_motivo, id_ocorrencia) values (:m, :o);"
+        "   end"
+        "   k = k + 1;"
+        "   insert into sis_comunicacao (id_comunicacao, id_atualiza_kit, ds_assunto) values (:k,"
+        "    1000 + mod(:i, 1500), 'Histórico');"
+        "   if (mod(i, 2) = 0) then begin k = k + 1;"
+        "    insert into sis_comunicacao (id_comunicacao, id_atualiza_kit, ds_assunto) values (:k,"
+        "     1000 + mod(:i, 1500), 'Histórico');"
+        "   end"
+        "   i = i + 1;"
+        "  end"
+        " end^"
+        "set term ;^");
+    recomputeStatistics(c);
 }
 
 // Rows of the tables the import writes.
@@ -553,7 +614,8 @@ double median(std::vector<double> v) {
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     int scale = 25, runs = 3;
-    bool async = false, steps = false;
+    bool async = false, steps = false, indexes = false;
+    int history = 0;
     std::string folder = fs::temp_directory_path().string();
     std::vector<int> sizes;
     for (int i = 1; i < argc; ++i) {
@@ -570,6 +632,10 @@ int main(int argc, char** argv) {
             gServer = argv[++i];
         else if (a == "--pasta" && i + 1 < argc)
             folder = argv[++i];
+        else if (a == "--historia" && i + 1 < argc)
+            history = std::atoi(argv[++i]);
+        else if (a == "--indices")
+            indexes = true;
         else
             sizes.push_back(std::atoi(a.c_str()));
     }
@@ -605,6 +671,20 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "erro: gfix -write async falhou\n");
             return 1;
         }
+    }
+    if (history > 0) {
+        const auto g = Clock::now();
+        growHistory(pristine, history);
+        std::printf(
+            "histórico de ocorrências, motivos e mensagens %dx o de um banco novo, gravado em %.1f s\n",
+            history, seconds(g));
+    }
+    if (indexes) {
+        db::Connection c = db::Connection::attach(local(pristine));
+        for (const auto& r : maint::criaIndicesFaltando(c))
+            std::printf("índice %s%s\n", r.indice.nome.c_str(),
+                        r.erro ? (": " + *r.erro).c_str() : " criado");
+        recomputeStatistics(c);
     }
     addCentralMessages(pristine, *std::max_element(sizes.begin(), sizes.end()) / 4);
     const Counts before = counts(pristine);
