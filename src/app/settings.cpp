@@ -2,8 +2,76 @@
 
 #include "app/ini_file.h"
 #include "app/paths.h"
+#include "platform/platform.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 namespace app {
+
+namespace {
+
+std::string userConfigFolder() {
+    const char sep = platform::separator();
+    std::string base;
+    if (sep == '\\') {
+        if (const char* v = std::getenv("APPDATA"); v && *v) base = v;
+    } else if (const char* v = std::getenv("XDG_CONFIG_HOME"); v && *v && v[0] == '/') {
+        base = v;
+    } else if (const char* h = std::getenv("HOME"); h && *h) {
+        base = std::string(h) + "/.config";
+    }
+    return base.empty() ? std::string() : withTrailingSeparator(base, sep) + "corvana" + sep;
+}
+
+bool folderWritable(const std::string& file) {
+    const std::string folder = std::filesystem::path(file).parent_path().string();
+#ifdef _WIN32
+    return true;
+#else
+    return ::access(folder.empty() ? "." : folder.c_str(), W_OK) == 0;
+#endif
+}
+
+} // namespace
+
+std::vector<std::string> settingsFilePlaces(const std::string& beside, const std::string& systemFolder) {
+    std::vector<std::string> places{beside};
+    if (const std::string user = userConfigFolder(); !user.empty())
+        places.push_back(user + kSettingsFileName);
+    const std::string system = !systemFolder.empty()           ? systemFolder
+                               : platform::separator() == '\\' ? std::string()
+                                                               : std::string("/etc/corvana/");
+    if (!system.empty())
+        places.push_back(withTrailingSeparator(system, platform::separator()) + kSettingsFileName);
+    return places;
+}
+
+std::string findSettingsFile(const std::string& beside, const std::string& systemFolder) {
+    const std::vector<std::string> places = settingsFilePlaces(beside, systemFolder);
+    for (const auto& p : places)
+        if (platform::fileExists(p)) return p;
+    if (folderWritable(beside) || places.size() < 2 || places[1] == beside) return beside;
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(places[1]).parent_path(), ec);
+    return places[1];
+}
+
+std::string settingsFilePlacesText() {
+    return "O arquivo de configuração é o indicado por --ini; sem ele, o primeiro que existir destes: o do "
+           "programa ao lado do executável (o nome do executável com a extensão .INI), "
+           "$XDG_CONFIG_HOME/corvana/CorvanaCentral.INI (por padrão ~/.config/corvana/CorvanaCentral.INI) e "
+           "/etc/corvana/CorvanaCentral.INI. Quando nenhum existe, o programa grava o que lhe for informado "
+           "no "
+           "do usuário (ou ao lado do executável, numa pasta em que o usuário pode gravar).\n"
+           "\n"
+           "O programa nunca grava na pasta em que está instalado: o LogErros.txt da preparação dos kits vai "
+           "para $XDG_DATA_HOME/CorvanaCentral/ (por padrão ~/.local/share/CorvanaCentral/).";
+}
 
 Settings Settings::read(const std::string& settingsFile) {
     IniFile ini(settingsFile);
