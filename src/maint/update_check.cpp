@@ -14,6 +14,10 @@
 
 namespace fs = std::filesystem;
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 namespace maint {
 
 namespace {
@@ -137,6 +141,11 @@ UpdateOutcome VerificaUpdate(const std::function<db::Connection()>& start, const
                              app::Interaction& ui, const UpdateOptions& o) {
     // 1.
     if (platform::fileExists(fileIn(p.executableFolder, p.sep, kDebugMarker))) return UpdateOutcome::Continue;
+    if (!o.selfUpdate) {
+        db::Connection c = start();
+        criaColunasVersao(c);
+        return UpdateOutcome::Continue;
+    }
     // 2. A folder that cannot be created shows up below as a failed download or a missing program.
     {
         std::error_code ec;
@@ -194,6 +203,9 @@ UpdateOutcome VerificaUpdate(app::Central& central, int mode) {
     o.serverUrl = s.urlupdate;
     o.desktopFolder = platform::desktopFolder();
     o.startProgram = platform::spawnDetached;
+#ifndef _WIN32
+    o.selfUpdate = ::access(p.executableFolder.empty() ? "." : p.executableFolder.c_str(), W_OK) == 0;
+#endif
     const std::string database = session.updateDatabaseName;
     return VerificaUpdate([&] { return db::Connection::attach(central.paramsFor(database)); }, p, mode,
                           central.ui(), o);

@@ -7,6 +7,7 @@
 
 #include <gmock/gmock.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -108,6 +109,29 @@ TEST(CommandLine, AWrongLineIsRefusedNamingItsFault) {
     err.str("");
     EXPECT_EQ(cli::runCli({"--ini", "/nao/existe.INI", "status", "--formato=json", "--ftp"}, out, err), 1);
     EXPECT_THAT(err.str(), HasSubstr("arquivo de configuração não encontrado: /nao/existe.INI"));
+}
+
+// Installed programs have no settings file beside them: they read the user's, and say where they looked.
+TEST(CommandLine, TheProgramsFindTheSettingsFileInTheUsersConfigurationFolder) {
+    testsupport::TempDir home;
+    auto r = program(CORVANA_EXE, {"login"}, home);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find("arquivo de configuração não encontrado"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find(home.path() + "/config/corvana/CorvanaCentral.INI /etc/corvana/CorvanaCentral.INI"),
+              std::string::npos)
+        << r.output;
+
+    const std::string ini = home.path() + "/config/corvana/CorvanaCentral.INI";
+    std::filesystem::create_directories(home.path() + "/config/corvana");
+    testsupport::writeFile(ini, "[Database]\r\nhostftp=ftp.exemplo:2121\r\n");
+    r = program(CORVANA_EXE, {"paths"}, home);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_THAT(r.output, HasSubstr("settings=" + ini + "\n"));
+    EXPECT_THAT(r.output, HasSubstr("hostftp=ftp.exemplo:2121\n"));
+    // The receive program reads the same file (and names it when a key is missing).
+    r = program(RECEIVE_EXE, {"ftp.exemplo", "u", "-", "Kit1", "AtualizacaoVendedor"}, home);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_THAT(r.output, HasSubstr("\"pastaerro\" não configurada em " + ini));
 }
 
 TEST(CommandLine, TheCompletionAndTheManualPageComeFromTheSameDescription) {
