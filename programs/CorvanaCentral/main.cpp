@@ -29,7 +29,8 @@ platform::Syntax syntax() {
     s.summary =
         "o programa da matriz: kits dos vendedores, atualizações, numeração de documentos e relatórios";
     s.options = {
-        {"ini", "ARQUIVO", "o arquivo de configuração (em vez do procurado nas pastas de configuração)"}};
+        {"ini", "ARQUIVO", "o arquivo de configuração (em vez do procurado nas pastas de configuração)"},
+        {"man-page", "", "escreve a página de manual (roff) e termina"}};
     s.description = app::settingsFilePlacesText();
     return s;
 }
@@ -49,6 +50,10 @@ int main(int argc, char** argv) {
     }
     if (line.version) {
         std::cout << "CorvanaCentral " << platform::programVersion() << '\n';
+        return 0;
+    }
+    if (line.has("man-page")) {
+        std::cout << platform::manPage(syntax(), {}, {});
         return 0;
     }
     ui::CorvanaApplication app(argc, argv);

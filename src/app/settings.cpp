@@ -7,9 +7,6 @@
 #include <cstdlib>
 #include <filesystem>
 
-#ifndef _WIN32
-#include <unistd.h>
-#endif
 
 namespace app {
 
@@ -26,15 +23,6 @@ std::string userConfigFolder() {
         base = std::string(h) + "/.config";
     }
     return base.empty() ? std::string() : withTrailingSeparator(base, sep) + "corvana" + sep;
-}
-
-bool folderWritable(const std::string& file) {
-    const std::string folder = std::filesystem::path(file).parent_path().string();
-#ifdef _WIN32
-    return true;
-#else
-    return ::access(folder.empty() ? "." : folder.c_str(), W_OK) == 0;
-#endif
 }
 
 } // namespace
@@ -55,7 +43,8 @@ std::string findSettingsFile(const std::string& beside, const std::string& syste
     const std::vector<std::string> places = settingsFilePlaces(beside, systemFolder);
     for (const auto& p : places)
         if (platform::fileExists(p)) return p;
-    if (folderWritable(beside) || places.size() < 2 || places[1] == beside) return beside;
+    const std::string folder = std::filesystem::path(beside).parent_path().string();
+    if (!platform::installedFolder(folder) || places.size() < 2) return beside;
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(places[1]).parent_path(), ec);
     return places[1];
@@ -65,9 +54,9 @@ std::string settingsFilePlacesText() {
     return "O arquivo de configuração é o indicado por --ini; sem ele, o primeiro que existir destes: o do "
            "programa ao lado do executável (o nome do executável com a extensão .INI), "
            "$XDG_CONFIG_HOME/corvana/CorvanaCentral.INI (por padrão ~/.config/corvana/CorvanaCentral.INI) e "
-           "/etc/corvana/CorvanaCentral.INI. Quando nenhum existe, o programa grava o que lhe for informado "
-           "no "
-           "do usuário (ou ao lado do executável, numa pasta em que o usuário pode gravar).\n"
+           "/etc/corvana/CorvanaCentral.INI. Quando nenhum existe, um programa instalado (em /usr, ou numa "
+           "pasta em que o usuário não grava) grava o que lhe for informado no do usuário; uma cópia numa "
+           "pasta própria, ao lado do executável.\n"
            "\n"
            "O programa nunca grava na pasta em que está instalado: o LogErros.txt da preparação dos kits vai "
            "para $XDG_DATA_HOME/CorvanaCentral/ (por padrão ~/.local/share/CorvanaCentral/).";

@@ -16,9 +16,9 @@ inline constexpr const char* kSettingsFileName = "CorvanaCentral.INI";
 // configuration folder ($XDG_CONFIG_HOME/corvana/, by default ~/.config/corvana/; %APPDATA%\corvana\ on
 // Windows) and the system's (/etc/corvana/; none on Windows). `systemFolder` replaces the system's (tests).
 std::vector<std::string> settingsFilePlaces(const std::string& beside, const std::string& systemFolder = "");
-// The first of the places whose file exists. When none does: `beside` when this user may write in its
-// folder (a copy unpacked in a folder of its own, as always), else the user's own (its folder created),
-// where the program writes the settings it is given; never into an installation folder it cannot write.
+// The first of the places whose file exists. When none does: `beside` for a copy unpacked in a folder of
+// its own (as always), else, for an installed program (platform::installedFolder), the user's own (its
+// folder created), where the program writes the settings it is given.
 std::string findSettingsFile(const std::string& beside, const std::string& systemFolder = "");
 // The order of the places in words, for the help and the manual pages.
 std::string settingsFilePlacesText();

@@ -14,10 +14,6 @@
 
 namespace fs = std::filesystem;
 
-#ifndef _WIN32
-#include <unistd.h>
-#endif
-
 namespace maint {
 
 namespace {
@@ -203,9 +199,7 @@ UpdateOutcome VerificaUpdate(app::Central& central, int mode) {
     o.serverUrl = s.urlupdate;
     o.desktopFolder = platform::desktopFolder();
     o.startProgram = platform::spawnDetached;
-#ifndef _WIN32
-    o.selfUpdate = ::access(p.executableFolder.empty() ? "." : p.executableFolder.c_str(), W_OK) == 0;
-#endif
+    o.selfUpdate = !platform::installedFolder(p.executableFolder);
     const std::string database = session.updateDatabaseName;
     return VerificaUpdate([&] { return db::Connection::attach(central.paramsFor(database)); }, p, mode,
                           central.ui(), o);

@@ -117,8 +117,9 @@ TEST(CommandLine, TheProgramsFindTheSettingsFileInTheUsersConfigurationFolder) {
     auto r = program(CORVANA_EXE, {"login"}, home);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.output.find("arquivo de configuração não encontrado"), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find(home.path() + "/config/corvana/CorvanaCentral.INI /etc/corvana/CorvanaCentral.INI"),
-              std::string::npos)
+    EXPECT_NE(
+        r.output.find(home.path() + "/config/corvana/CorvanaCentral.INI /etc/corvana/CorvanaCentral.INI"),
+        std::string::npos)
         << r.output;
 
     const std::string ini = home.path() + "/config/corvana/CorvanaCentral.INI";
