@@ -55,11 +55,11 @@ std::string settingsFilePlacesText() {
            "programa ao lado do executável (o nome do executável com a extensão .INI), "
            "$XDG_CONFIG_HOME/corvana/CorvanaCentral.INI (por padrão ~/.config/corvana/CorvanaCentral.INI) e "
            "/etc/corvana/CorvanaCentral.INI. Quando nenhum existe, um programa instalado (em /usr, ou numa "
-           "pasta em que o usuário não grava) grava o que lhe for informado no do usuário; uma cópia numa "
-           "pasta própria, ao lado do executável.\n"
+           "pasta em que o usuário não grava) grava as configurações que receber no arquivo do usuário; uma "
+           "cópia numa pasta própria, no arquivo ao lado do executável.\n"
            "\n"
-           "O programa nunca grava na pasta em que está instalado: o LogErros.txt da preparação dos kits vai "
-           "para $XDG_DATA_HOME/CorvanaCentral/ (por padrão ~/.local/share/CorvanaCentral/).";
+           "O LogErros.txt da preparação dos kits vai para $XDG_DATA_HOME/CorvanaCentral/ (por padrão "
+           "~/.local/share/CorvanaCentral/), nunca para a pasta do programa.";
 }
 
 Settings Settings::read(const std::string& settingsFile) {
