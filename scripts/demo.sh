@@ -5,15 +5,19 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
-bash scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$(nproc)"
+bash scripts/install-deps.sh demo
+# Only the programs the demo runs, optimised, in a folder of their own: the test suite's build (build/,
+# Debug) is neither used nor invalidated.
+build=${CORVANA_DEMO_BUILD_DIR:-build-demo}
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
+  -DCORVANA_BUILD_TESTS=OFF -DCORVANA_BUILD_BENCH=OFF >/dev/null
+cmake --build "$build" -j"$(nproc)" --target CorvanaCentral corvana AtualizacaoDiaria CorvanaAtualizador corvana-erp corvana-kitsim
 
 demo=${CORVANA_DEMO_DIR:-$root/demo}
 port=${CORVANA_DEMO_FTP_PORT:-2121}
 ini=$demo/CorvanaCentral.INI
 if [ ! -f "$ini" ]; then
-  ./build/programs/corvana-erp/corvana-erp demo "$demo" --ini "$ini" --ftp-port "$port"
+  "$build/programs/corvana-erp/corvana-erp" demo "$demo" --ini "$ini" --ftp-port "$port"
 fi
 
 # The FTP server of the demo: Debian's interpreter, which sees Debian's pyftpdlib.
@@ -27,16 +31,16 @@ fi
 
 # The update folder beside the demo's ERP holds this build, so that the start finds no other version.
 mkdir -p "$demo/ERP/Update"
-cp -p build/programs/CorvanaCentral/CorvanaCentral build/programs/CorvanaAtualizador/CorvanaAtualizador "$demo/ERP/Update/"
+cp -p "$build/programs/CorvanaCentral/CorvanaCentral" "$build/programs/CorvanaAtualizador/CorvanaAtualizador" "$demo/ERP/Update/"
 
 echo
-./build/programs/corvana/corvana --ini "$ini" paths
+"$build/programs/corvana/corvana" --ini "$ini" paths
 echo
 cat "$demo/LEIAME.txt" 2>/dev/null || true
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-  exec ./build/programs/CorvanaCentral/CorvanaCentral --ini "$ini"
+  exec "$build/programs/CorvanaCentral/CorvanaCentral" --ini "$ini"
 fi
 echo "Sem tela gráfica nesta sessão. Para abrir o programa numa tela virtual:"
-echo "  Xvfb :99 & DISPLAY=:99 ./build/programs/CorvanaCentral/CorvanaCentral --ini $ini"
-echo "Pela linha de comando: CORVANA_SENHA=corvana ./build/programs/corvana/corvana --ini $ini --usuario admin login"
+echo "  Xvfb :99 & DISPLAY=:99 $build/programs/CorvanaCentral/CorvanaCentral --ini $ini"
+echo "Pela linha de comando: CORVANA_SENHA=corvana $build/programs/corvana/corvana --ini $ini --usuario admin login"
 

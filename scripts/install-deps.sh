@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the demo need. Safe to run again.
+#   install-deps.sh        everything (the test suite, the package)
+#   install-deps.sh demo   only what the demo's build and run need
 set -euo pipefail
 
 packages=(
@@ -7,9 +9,15 @@ packages=(
   firebird3.0-server firebird3.0-server-core firebird3.0-utils firebird-dev libfbclient2
   qt6-base-dev
   libcurl4-openssl-dev zlib1g-dev libsimpleini-dev libssl-dev
-  libgtest-dev libgmock-dev
-  python3-pyftpdlib pure-ftpd openssl xvfb poppler-utils
+  python3-pyftpdlib
 )
+if [ "${1:-}" != demo ]; then
+  packages+=(
+    libgtest-dev libgmock-dev
+    pure-ftpd openssl xvfb poppler-utils man-db
+    dpkg-dev
+  )
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -4,7 +4,8 @@
 //   AtualizacaoDiaria HOSTFTP USUARIOFTP SENHAFTP Kit<n> AtualizacaoVendedor
 //
 // The settings file is the one named by CORVANA_INI, else "CorvanaCentral.INI" beside this program, else
-// this program's own settings file. It gives the FTP base folder ("pastaftp"), the transfer area (as the
+// this program's own settings file beside it, else the one in the user's or the system's configuration
+// folder. It gives the FTP base folder ("pastaftp"), the transfer area (as the
 // central works it out) and the folder of "bancos.txt" ("pastaerro"). A password argument "-" means the
 // settings file's "senhaftp", so that the password need not travel on a command line.
 //
@@ -18,6 +19,7 @@
 #include "app/paths.h"
 #include "app/settings.h"
 #include "db/value.h"
+#include "platform/command_line.h"
 #include "platform/platform.h"
 #include "platform/signals.h"
 #include "transport/receive.h"
@@ -34,9 +36,9 @@ namespace {
 
 std::string settingsFile() {
     if (const char* env = std::getenv("CORVANA_INI"); env && *env) return env;
-    const std::string beside = platform::executableFolder() + "CorvanaCentral.INI";
+    const std::string beside = platform::executableFolder() + app::kSettingsFileName;
     if (platform::fileExists(beside)) return beside;
-    return platform::settingsFileFor(platform::executablePath());
+    return app::findSettingsFile(platform::settingsFileFor(platform::executablePath()));
 }
 
 // Written beside its final name and renamed, so that the central never reads half a file.
@@ -51,12 +53,58 @@ void writeAtomically(const std::string& path, const std::string& content) {
     std::filesystem::rename(temp, path);
 }
 
+platform::Syntax syntax() {
+    platform::Syntax s;
+    s.program = "AtualizacaoDiaria";
+    s.summary = "recebe do servidor FTP os pacotes de um kit (o programa de recepção da atualização diária)";
+    s.usage = {"AtualizacaoDiaria HOSTFTP USUARIOFTP SENHAFTP Kit<n> PASTA",
+               "AtualizacaoDiaria --help | --version"};
+    s.operands = {"HOSTFTP", "USUARIOFTP", "SENHAFTP", "Kit<n>", "PASTA"};
+    s.options = {{"man-page", "", "escreve a página de manual (roff) e termina"}};
+    s.description =
+        "Traz os pacotes do kit da sua pasta no FTP para Transfer/Kit<n>/PASTA (AtualizacaoVendedor), cada "
+        "um "
+        "conferido pelo tamanho e só então apagado do servidor; uma remessa final à espera vem para "
+        "Transfer/Kit<n>/RemessaVendedor (e fica no servidor). Quando termina, grava bancos.txt em "
+        "\"pastaerro\" "
+        "(não depois de um erro); o relato de cada execução fica em AtualizacaoDiaria.log na mesma pasta.\n"
+        "\n"
+        "SENHAFTP \"-\" usa \"senhaftp\" do arquivo de configuração, sem a senha na linha de comando. "
+        "\"ftptls\" e "
+        "\"ftpca\" valem como na central. A atualização diária o inicia escondido.\n"
+        "\n"
+        "Arquivo de configuração: o indicado por CORVANA_INI; senão CorvanaCentral.INI ao lado do programa; "
+        "senão o procurado nas pastas de configuração (veja ARQUIVOS).\n"
+        "\n"
+        "Status de saída: 0 concluído, 1 falhou, 2 linha de comando errada.";
+    return s;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     platform::endOnTerminationSignals("AtualizacaoDiaria");
+    // The daily update's call has five operands, whatever they look like (a password may begin with "-");
+    // any other line is read as options.
     if (argc != 6) {
-        std::cerr << "uso: AtualizacaoDiaria HOSTFTP USUARIOFTP SENHAFTP Kit<n> PASTA\n";
+        const platform::Syntax s = syntax();
+        const platform::ParsedLine line =
+            platform::parseCommandLine(s, std::vector<std::string>(argv + 1, argv + argc));
+        if (line.help) {
+            std::cout << platform::helpText(s);
+            return 0;
+        }
+        if (line.version) {
+            std::cout << "AtualizacaoDiaria " << platform::programVersion() << '\n';
+            return 0;
+        }
+        if (line.has("man-page")) {
+            std::cout << platform::manPage(s, {}, {{"ARQUIVOS", app::settingsFilePlacesText()}});
+            return 0;
+        }
+        std::cerr << "AtualizacaoDiaria: " << (line.error.empty() ? "linha de comando errada" : line.error)
+                  << '\n'
+                  << platform::usageLines(s);
         return 2;
     }
     std::string passwordArg = argv[3];

@@ -12,6 +12,7 @@
 
 #include "maint/update_check.h"
 #include "maint/updater_command.h"
+#include "platform/command_line.h"
 #include "platform/platform.h"
 #include "platform/program_files.h"
 
@@ -46,11 +47,45 @@ int refuse(const std::string& message, int status) {
     return status;
 }
 
+platform::Syntax syntax() {
+    platform::Syntax s;
+    s.program = "CorvanaAtualizador";
+    s.summary = "instala a nova versão de um programa do Corvana Central a partir da pasta de atualização";
+    s.usage = {"CorvanaAtualizador @F1 @M<pasta de atualização> @E<pasta do programa> @A<programa>",
+               "CorvanaAtualizador --help | --version"};
+    s.options = {{"man-page", "", "escreve a página de manual (roff) e termina"}};
+    s.description =
+        "O programa o inicia quando a sua cópia na pasta de atualização tem outro horário. Espera o "
+        "programa terminar, copia os arquivos da pasta de atualização para a pasta do programa, "
+        "guarda o antigo como Exec-<programa> e inicia a nova versão. Os espaços das pastas vêm "
+        "escritos como \"§\". Um programa instalado pelos pacotes do sistema é atualizado por eles, "
+        "não por este.\n"
+        "\n"
+        "Status de saída: 0 instalado e iniciado, 1 recusado ou falhou, 2 linha de comando errada.";
+    return s;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     const char sep = platform::separator();
     const std::vector<std::string> args(argv + 1, argv + argc);
+    // The program's own call is all "@" words; an option asks for the help, the version or the manual.
+    if (!args.empty() && args.front().rfind("-", 0) == 0) {
+        const platform::ParsedLine line = platform::parseCommandLine(syntax(), args);
+        if (line.help) {
+            std::cout << platform::helpText(syntax());
+            return 0;
+        }
+        if (line.version) {
+            std::cout << "CorvanaAtualizador " << platform::programVersion() << '\n';
+            return 0;
+        }
+        if (line.has("man-page") && line.operands.empty()) {
+            std::cout << platform::manPage(syntax(), {}, {});
+            return 0;
+        }
+    }
     const auto request = maint::parseUpdaterArguments(args, sep);
     if (!request)
         return refuse("linha de comando inválida; uso: CorvanaAtualizador @F1 @M<pasta de atualização> "

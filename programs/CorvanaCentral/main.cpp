@@ -1,6 +1,8 @@
 // Corvana Central: the database is located when the settings do not name one, the main window is created
 // (connections), then the start window logs the user in, then the frame runs.
+#include "app/settings.h"
 #include "maint/update_check.h"
+#include "platform/command_line.h"
 #include "platform/platform.h"
 #include "platform/signals.h"
 #include "ui/TfrmAtualizacaoDiaria.h"
@@ -17,11 +19,45 @@
 
 #include <QStringList>
 
+#include <iostream>
+
+namespace {
+
+platform::Syntax syntax() {
+    platform::Syntax s;
+    s.program = "CorvanaCentral";
+    s.summary =
+        "o programa da matriz: kits dos vendedores, atualizações, numeração de documentos e relatórios";
+    s.options = {
+        {"ini", "ARQUIVO", "o arquivo de configuração (em vez do procurado nas pastas de configuração)"},
+        {"man-page", "", "escreve a página de manual (roff) e termina"}};
+    s.description = app::settingsFilePlacesText();
+    return s;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
     // Ends at once on SIGTERM and SIGINT: unsaved edits are dropped, open transactions roll back.
     platform::endOnTerminationSignals("CorvanaCentral");
+    // --help and --version answer before any window (also without a display); the rest of the line is the
+    // windows' (Qt's own options included).
+    const platform::ParsedLine line =
+        platform::parseCommandLine(syntax(), std::vector<std::string>(argv + 1, argv + argc));
+    if (line.help) {
+        std::cout << platform::helpText(syntax());
+        return 0;
+    }
+    if (line.version) {
+        std::cout << "CorvanaCentral " << platform::programVersion() << '\n';
+        return 0;
+    }
+    if (line.has("man-page")) {
+        std::cout << platform::manPage(syntax(), {}, {});
+        return 0;
+    }
     ui::CorvanaApplication app(argc, argv);
-    std::string settings = platform::settingsFileFor(platform::executablePath());
+    std::string settings = app::findSettingsFile(platform::settingsFileFor(platform::executablePath()));
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); ++i)
         if (args[i] == "--ini") settings = args[i + 1].toStdString();

@@ -28,20 +28,6 @@ std::unique_ptr<QGuiApplication> aplicacao() {
     return std::make_unique<QGuiApplication>(argc, argv);
 }
 
-// "--name value" pairs; false on anything else or a name not allowed.
-bool opcoes(const std::vector<std::string>& args, std::initializer_list<const char*> permitidas,
-            std::map<std::string, std::string>& out) {
-    for (std::size_t i = 0; i < args.size(); i += 2) {
-        if (i + 1 >= args.size()) return false;
-        bool ok = false;
-        for (const char* p : permitidas)
-            ok = ok || args[i] == p;
-        if (!ok) return false;
-        out[args[i]] = args[i + 1];
-    }
-    return true;
-}
-
 std::optional<int> inteiro(const std::string& s) {
     if (s.empty() || s.size() > 9 || s.find_first_not_of("0123456789") != std::string::npos)
         return std::nullopt;
@@ -62,9 +48,10 @@ int tripReport(cli::Context& c) {
     const char* uso =
         "uso: corvana trip-report --viagem ID [--de dd/mm/aaaa --ate dd/mm/aaaa] --pdf ARQUIVO\n";
     std::map<std::string, std::string> o;
+    for (const auto& [name, value] : c.options)
+        o["--" + name] = value;
     db::Date de, ate;
-    const auto viagem =
-        opcoes(c.args, {"--viagem", "--de", "--ate", "--pdf"}, o) ? inteiro(o["--viagem"]) : std::nullopt;
+    const auto viagem = inteiro(o["--viagem"]);
     if (!viagem || o["--pdf"].empty() || o.count("--de") != o.count("--ate") ||
         (o.count("--de") && (!db::Date::parseDmy(o["--de"], de) || !db::Date::parseDmy(o["--ate"], ate)))) {
         c.err << uso;
@@ -95,9 +82,10 @@ int commissionReport(cli::Context& c) {
     const char* uso =
         "uso: corvana commission-report --vendedor ID --de dd/mm/aaaa --ate dd/mm/aaaa --pdf ARQUIVO\n";
     std::map<std::string, std::string> o;
+    for (const auto& [name, value] : c.options)
+        o["--" + name] = value;
     db::Date de, ate;
-    const auto vendedor =
-        opcoes(c.args, {"--vendedor", "--de", "--ate", "--pdf"}, o) ? inteiro(o["--vendedor"]) : std::nullopt;
+    const auto vendedor = inteiro(o["--vendedor"]);
     if (!vendedor || o["--pdf"].empty() || !db::Date::parseDmy(o["--de"], de) ||
         !db::Date::parseDmy(o["--ate"], ate)) {
         c.err << uso;
@@ -124,9 +112,25 @@ void registerReportCommands() {
     cli::registerCommand(
         {"trip-report",
          "trip-report           imprime o relatório de viagem em PDF (--viagem ID [--de --ate] --pdf ARQ)",
-         true, tripReport});
+         true,
+         tripReport,
+         {{"viagem", "ID", "a viagem"},
+          {"de", "dd/mm/aaaa", "o início do período (com --ate; sem os dois, o período da viagem)"},
+          {"ate", "dd/mm/aaaa", "o fim do período"},
+          {"pdf", "ARQUIVO", "o PDF a gravar"}},
+         {},
+         "O mesmo PDF que a visualização imprime.",
+         {"corvana trip-report --viagem ID [--de dd/mm/aaaa --ate dd/mm/aaaa] --pdf ARQUIVO"}});
     cli::registerCommand(
         {"commission-report",
          "commission-report     imprime a comissão do vendedor em PDF (--vendedor ID --de --ate --pdf ARQ)",
-         true, commissionReport});
+         true,
+         commissionReport,
+         {{"vendedor", "ID", "o vendedor"},
+          {"de", "dd/mm/aaaa", "o início do período"},
+          {"ate", "dd/mm/aaaa", "o fim do período"},
+          {"pdf", "ARQUIVO", "o PDF a gravar"}},
+         {},
+         "O mesmo PDF que a visualização imprime.",
+         {"corvana commission-report --vendedor ID --de dd/mm/aaaa --ate dd/mm/aaaa --pdf ARQUIVO"}});
 }

@@ -148,9 +148,13 @@ bool Central::conectaInicio(const std::string& dbSettingsFile) {
         return false;
     }
     ui_.busy(false);
+    // Written only when it changed: a settings file the administrator keeps read-only (/etc/corvana/) is
+    // no cause for a warning at every start.
     IniFile ini(settingsFile_);
-    ini.write("IniServidor", "nomearquivo", dbSettingsFile);
-    gravaConfiguracoes(ini);
+    if (ini.read("IniServidor", "nomearquivo") != dbSettingsFile) {
+        ini.write("IniServidor", "nomearquivo", dbSettingsFile);
+        gravaConfiguracoes(ini);
+    }
     return true;
 }
 

@@ -2,11 +2,26 @@
 // The program's settings file and the ERP's database settings file, read key by key with "" defaults.
 
 #include <string>
+#include <vector>
 
 namespace app {
 
 inline constexpr const char* kDefaultDbPassword = "plumbtide";
 inline constexpr const char* kTitleAviso = "Aviso do Sistema";
+
+// The settings file's name in the configuration folders, one for every program of the installation.
+inline constexpr const char* kSettingsFileName = "CorvanaCentral.INI";
+
+// The places a settings file is looked for, in order: `beside` (the program's own, beside it), the user's
+// configuration folder ($XDG_CONFIG_HOME/corvana/, by default ~/.config/corvana/; %APPDATA%\corvana\ on
+// Windows) and the system's (/etc/corvana/; none on Windows). `systemFolder` replaces the system's (tests).
+std::vector<std::string> settingsFilePlaces(const std::string& beside, const std::string& systemFolder = "");
+// The first of the places whose file exists. When none does: `beside` for a copy unpacked in a folder of
+// its own (as always), else, for an installed program (platform::installedFolder), the user's own (its
+// folder created), where the program writes the settings it is given.
+std::string findSettingsFile(const std::string& beside, const std::string& systemFolder = "");
+// The order of the places in words, for the help and the manual pages.
+std::string settingsFilePlacesText();
 
 struct Settings {
     std::string nomearquivo; // IniServidor/nomearquivo: path of the database settings file

@@ -9,6 +9,7 @@
 #include "cli/options.h"
 #include "intake/daily_update.h"
 #include "intake/reprocess.h"
+#include "kitprep/preflight.h"
 #include "platform/platform.h"
 #include "transport/kit_folders.h"
 
@@ -23,12 +24,12 @@ namespace cli {
 
 namespace {
 
-constexpr const char* kUsage =
-    "uso: corvana daily-update --kit N --tipo 0|1|2 [--vencto dd/mm/aaaa|+DIAS]\n"
-    "     corvana daily-update --todos [--tipo 0|1] [--vencto dd/mm/aaaa|+DIAS]\n"
-    "  tipo 0: recebe e envia dados para o vendedor; 1: apenas recebe; 2: apenas envia\n"
-    "  --todos: cada kit com viagem aberta, em ordem de kit (tipo 1 quando não informado)\n"
-    "  --vencto +DIAS: o vencimento dos boletos DIAS dias depois de hoje\n";
+constexpr const char* kUsage = "uso: corvana daily-update --kit N --tipo 0|1|2 [--vencto dd/mm/aaaa|+DIAS]\n"
+                               "     corvana daily-update --todos [--tipo 0|1] [--vencto dd/mm/aaaa|+DIAS]\n";
+constexpr const char* kDescricao =
+    "tipo 0: recebe e envia dados para o vendedor; 1: apenas recebe; 2: apenas envia\n"
+    "--todos: cada kit com viagem aberta, em ordem de kit (tipo 1 quando não informado)\n"
+    "--vencto +DIAS: o vencimento dos boletos DIAS dias depois de hoje\n";
 
 std::string notasDaViagem(app::Central& central, int idAtualizaKit) {
     db::Value v = db::scalar(central.centralTx(),
@@ -81,7 +82,7 @@ DesfechoKit atualizaKit(Context& c, const intake::ViagemAberta& viagem, int tipo
     intake::AmbienteAtualizacaoDiaria amb;
     amb.pastaPrograma = platform::executableFolder();
     amb.pastaUpdate = app::pastaUpdate(s.nomearquivo, c.central.separator());
-    amb.pastaLog = platform::executableFolder();
+    amb.pastaLog = kitprep::pastaLogErros(platform::executableFolder());
     amb.esperaMaximaMs = s.esperarecepcao * 60 * 1000;
 
     const int errosAntes = arquivosEmErros(c.central, viagem.noKit);
@@ -177,15 +178,8 @@ int todos(Context& c, int tipo, const std::string& vencimento) {
 }
 
 int dailyUpdate(Context& c) {
-    std::vector<std::string> args = c.args;
-    const auto flag = std::find(args.begin(), args.end(), "--todos");
-    const bool todosOsKits = flag != args.end();
-    if (todosOsKits) args.erase(flag);
-    std::map<std::string, std::string> o;
-    if (!parseOptions(args, {"kit", "tipo", "vencto"}, o, c.err)) {
-        c.err << kUsage;
-        return 2;
-    }
+    const bool todosOsKits = c.has("todos");
+    std::map<std::string, std::string> o = c.options;
     const auto usageError = [&](const std::string& text) {
         c.err << text << '\n' << kUsage;
         return 2;
@@ -214,10 +208,6 @@ int dailyUpdate(Context& c) {
 }
 
 int reprocess(Context& c) {
-    if (c.args.size() != 1) {
-        c.err << "uso: corvana reprocess ARQUIVO.FDB\n";
-        return 2;
-    }
     CliInteraction ui(c.err);
     const intake::ResultadoReprocessamento r = intake::reprocessaArquivo(c.central, ui, c.args[0]);
     if (r.desfecho == intake::DesfechoReprocessamento::Sucesso) return 0;
@@ -228,12 +218,27 @@ int reprocess(Context& c) {
 } // namespace
 
 void registerDailyUpdateCommands() {
-    registerCommand(Command{"reprocess", "reprocess ARQUIVO.FDB   importa de novo um banco recebido do kit",
-                            true, reprocess});
+    registerCommand(Command{"reprocess",
+                            "reprocess ARQUIVO.FDB   importa de novo um banco recebido do kit",
+                            true,
+                            reprocess,
+                            {},
+                            {"ARQUIVO.FDB"},
+                            "Como a janela \"Reprocessar Arquivo\": a viagem vem do arquivo, documentos já "
+                            "importados não entram de novo e o arquivo ganha a chave da viagem na frente."});
     registerCommand(Command{"daily-update",
                             "daily-update --kit N --tipo 0|1|2 [--vencto dd/mm/aaaa|+DIAS] | --todos [--tipo "
                             "0|1]   atualização diária",
-                            true, dailyUpdate});
+                            true,
+                            dailyUpdate,
+                            {{"kit", "N", "o número do kit"},
+                             {"tipo", "0|1|2", "0 recebe e envia, 1 apenas recebe, 2 apenas envia"},
+                             {"todos", "", "cada kit com viagem aberta, em ordem de kit"},
+                             {"vencto", "dd/mm/aaaa|+DIAS", "o vencimento dos boletos (tipos 0 e 2)"}},
+                            {},
+                            kDescricao,
+                            {"corvana daily-update --kit N --tipo 0|1|2 [--vencto dd/mm/aaaa|+DIAS]",
+                             "corvana daily-update --todos [--tipo 0|1] [--vencto dd/mm/aaaa|+DIAS]"}});
 }
 
 } // namespace cli

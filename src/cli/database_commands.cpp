@@ -10,12 +10,8 @@ namespace cli {
 namespace {
 
 int verificaBanco(Context& c) {
-    if (c.args.size() > 1 || (c.args.size() == 1 && c.args[0] != "--apply")) {
-        c.err << "uso: corvana db-check [--apply]\n";
-        return 2;
-    }
     db::Connection& conexao = c.central.central();
-    if (c.args.empty()) {
+    if (!c.has("apply")) {
         const auto faltando = maint::indicesFaltando(conexao);
         for (const auto& i : faltando)
             c.out << "falta: " << i.comando() << '\n';
@@ -42,7 +38,10 @@ void registerDatabaseCommands() {
     registerCommand(Command{"db-check",
                             "db-check [--apply]    lista (e com --apply cria) os índices que as consultas do "
                             "programa precisam no banco central",
-                            true, verificaBanco});
+                            true, verificaBanco, {{"apply", "", "cria os índices que faltam"}}, {},
+                            "Sem --apply lista os índices que faltam (status 1 quando falta algum); com --apply os "
+                            "cria, cada um num commit; um que o banco recusa (sem permissão) é informado com o "
+                            "motivo e o programa segue funcionando sem ele."});
 }
 
 } // namespace cli

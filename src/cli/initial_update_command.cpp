@@ -8,6 +8,7 @@
 #include "forms/config_gerais.h"
 #include "kitprep/initial_package_repair.h"
 #include "kitprep/initial_update.h"
+#include "kitprep/preflight.h"
 #include "platform/platform.h"
 #include "transport/kit_folders.h"
 
@@ -22,9 +23,10 @@ namespace {
 constexpr const char* kUsage =
     "uso: corvana prepare-kit --empresa ID --vendedor ID [--ajudante ID] --regiao ID --kit N\n"
     "                         [--placa XXX9999] [--uf UF] --vencto dd/mm/aaaa\n"
-    "                         --faixas-nf ID,ID --faixas-pedido ID,ID [--log PASTA]\n"
-    "  sem --placa e --uf vale o veículo gravado no vendedor; as faixas livres: corvana free-ranges "
-    "--empresa ID\n";
+    "                         --faixas-nf ID,ID --faixas-pedido ID,ID [--log PASTA]\n";
+constexpr const char* kDescricao =
+    "Sem --placa e --uf vale o veículo gravado no vendedor; as faixas livres: corvana "
+    "free-ranges --empresa ID.";
 
 bool parseKeys(const std::string& text, std::vector<int>& out) {
     std::size_t start = 0;
@@ -62,17 +64,10 @@ bool tick(kitprep::FaixaList& list, const std::vector<int>& ids, const char* kin
 }
 
 int prepareKit(Context& c) {
-    std::map<std::string, std::string> o;
-    if (!parseOptions(c.args,
-                      {"empresa", "vendedor", "ajudante", "regiao", "kit", "placa", "uf", "vencto",
-                       "faixas-nf", "faixas-pedido", "log"},
-                      o, c.err)) {
-        c.err << kUsage;
-        return 2;
-    }
+    std::map<std::string, std::string> o = c.options;
     db::Transaction& tx = c.central.centralTx();
     const auto usageError = [&](const std::string& text) {
-        c.err << text << '\n' << kUsage;
+        c.err << text << '\n' << kUsage << kDescricao << '\n';
         return 2;
     };
 
@@ -141,7 +136,7 @@ int prepareKit(Context& c) {
     amb.abrirJanelaFaixas = [&] {
         c.err << "cadastre mais faixas em Tabelas > Faixas de Numeração de Documentos\n";
     };
-    amb.pastaLog = o.count("log") ? o["log"] : platform::executableFolder();
+    amb.pastaLog = o.count("log") ? o["log"] : kitprep::pastaLogErros(platform::executableFolder());
     amb.pausaMs = 0;
 
     kitprep::AtualizacaoInicial driver(c.central, ui, amb);
@@ -164,9 +159,8 @@ int prepareKit(Context& c) {
 }
 
 int publishKit(Context& c) {
-    std::map<std::string, std::string> o;
-    if (!parseOptions(c.args, {"kit"}, o, c.err) || o["kit"].empty() ||
-        o["kit"].find_first_not_of("0123456789") != std::string::npos ||
+    std::map<std::string, std::string> o = c.options;
+    if (o["kit"].empty() || o["kit"].find_first_not_of("0123456789") != std::string::npos ||
         transport::normalizeKitNumber(o["kit"]).size() > 9) {
         c.err << "uso: corvana publish-kit --kit N\n";
         return 2;
@@ -178,9 +172,8 @@ int publishKit(Context& c) {
 }
 
 int freeRanges(Context& c) {
-    std::map<std::string, std::string> o;
     int idEmpresa = 0;
-    if (!parseOptions(c.args, {"empresa"}, o, c.err) || !parseKey(o["empresa"], idEmpresa)) {
+    if (!parseKey(c.value("empresa"), idEmpresa)) {
         c.err << "uso: corvana free-ranges --empresa ID\n";
         return 2;
     }
@@ -203,21 +196,36 @@ void registerInitialUpdateCommands() {
         Command{"prepare-kit",
                 "prepare-kit --empresa ID --vendedor ID --regiao ID --kit N ...  Atualização Inicial "
                 "de um kit (veja prepare-kit --help)",
-                true, [](Context& c) {
-                    if (c.args.size() == 1 && (c.args[0] == "--help" || c.args[0] == "-h")) {
-                        c.out << kUsage;
-                        return 0;
-                    }
-                    return prepareKit(c);
-                }});
+                true,
+                prepareKit,
+                {{"empresa", "ID", "a empresa (com regime tributário)"},
+                 {"vendedor", "ID", "o vendedor ativo"},
+                 {"ajudante", "ID", "o ajudante (um vendedor ativo)"},
+                 {"regiao", "ID", "a região"},
+                 {"kit", "N", "o número do kit"},
+                 {"placa", "XXX9999", "a placa do veículo (ABC1234 ou ABC1D23)"},
+                 {"uf", "UF", "a UF da placa"},
+                 {"vencto", "dd/mm/aaaa", "o vencimento dos boletos"},
+                 {"faixas-nf", "ID,ID", "as faixas de NF emprestadas ao kit"},
+                 {"faixas-pedido", "ID,ID", "as faixas de Pedido emprestadas ao kit"},
+                 {"log", "PASTA", "a pasta do LogErros.txt"}},
+                {},
+                kDescricao,
+                {"corvana prepare-kit --empresa ID --vendedor ID [--ajudante ID] --regiao ID --kit N "
+                 "[--placa XXX9999] [--uf UF] --vencto dd/mm/aaaa --faixas-nf ID,ID --faixas-pedido "
+                 "ID,ID [--log PASTA]"}});
     registerCommand(
         Command{"publish-kit",
                 "publish-kit --kit N  completa (publica) ou desfaz a remessa inicial que ficou sem "
                 "publicar no FTP",
-                true, publishKit});
+                true,
+                publishKit,
+                {{"kit", "N", "o número do kit"}}});
     registerCommand(Command{"free-ranges",
                             "free-ranges --empresa ID  faixas de numeração livres da empresa (NF e Pedido)",
-                            true, freeRanges});
+                            true,
+                            freeRanges,
+                            {{"empresa", "ID", "a empresa"}}});
 }
 
 } // namespace cli

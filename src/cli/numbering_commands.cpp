@@ -11,11 +11,11 @@ namespace {
 constexpr const char* kUsoReparo = "uso: corvana repair-numbering --dry-run|--apply\n";
 
 int reparaNumeracao(Context& c) {
-    if (c.args.size() != 1 || (c.args[0] != "--dry-run" && c.args[0] != "--apply")) {
+    if (c.has("dry-run") == c.has("apply")) {
         c.err << kUsoReparo;
         return 2;
     }
-    const bool aplicar = c.args[0] == "--apply";
+    const bool aplicar = c.has("apply");
     db::Transaction& tx = c.central.centralTx();
     const auto reparos = numbering::propoeReparos(tx);
     if (reparos.empty()) {
@@ -63,11 +63,20 @@ void registerNumberingCommands() {
                     if (achados.empty()) c.out << numbering::kNadaEncontrado << '\n';
                     return achados.empty() ? 0 : 1;
                 }});
-    registerCommand(
-        Command{"repair-numbering",
-                "repair-numbering      --dry-run|--apply: propõe (e com --apply grava) as correções de "
-                "faixas emprestadas a viagens finalizadas e de números sem faixa",
-                true, reparaNumeracao});
+    registerCommand(Command{"repair-numbering",
+                            "repair-numbering --dry-run|--apply   corrige faixas emprestadas a viagens finalizadas e "
+                            "números sem faixa",
+                            true,
+                            reparaNumeracao,
+                            {{"dry-run", "", "mostra as correções, sem gravar nada"},
+                             {"apply", "", "grava as correções, cada uma mostrada antes"}},
+                            {},
+                            "Propõe, e com --apply grava numa só transação, as correções do que fechamentos "
+                            "interrompidos deixaram: faixas ainda emprestadas a viagens finalizadas (liberadas, "
+                            "finalizadas ou cortadas após o último número com documento) e números sem faixa e "
+                            "sem documento (registrados como faixa livre). Um número que um documento já usa "
+                            "nunca é devolvido.",
+                            {"corvana repair-numbering --dry-run|--apply"}});
 }
 
 } // namespace cli

@@ -4,28 +4,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <ostream>
 #include <random>
 #include <thread>
 
 namespace cli {
-
-bool parseOptions(const std::vector<std::string>& args, const std::set<std::string>& known,
-                  std::map<std::string, std::string>& out, std::ostream& err) {
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a.rfind("--", 0) != 0 || !known.count(a.substr(2))) {
-            err << "opção desconhecida: " << a << '\n';
-            return false;
-        }
-        if (i + 1 >= args.size()) {
-            err << "falta o valor de " << a << '\n';
-            return false;
-        }
-        out[a.substr(2)] = args[++i];
-    }
-    return true;
-}
 
 bool parseKey(const std::string& text, int& out) {
     if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)

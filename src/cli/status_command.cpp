@@ -4,11 +4,9 @@
 // has a "Problema" (1 failed, 2 usage, as every command).
 
 #include "cli/cli.h"
-#include "cli/options.h"
 #include "kitstatus/kit_status.h"
 #include "kitstatus/output.h"
 
-#include <algorithm>
 #include <ostream>
 
 namespace cli {
@@ -18,16 +16,8 @@ namespace {
 constexpr const char* kUsage = "uso: corvana status [--ftp] [--formato texto|json|csv]\n";
 
 int status(Context& c) {
-    std::vector<std::string> args = c.args;
-    const auto flag = std::find(args.begin(), args.end(), "--ftp");
-    const bool ftp = flag != args.end();
-    if (ftp) args.erase(flag);
-    std::map<std::string, std::string> o;
-    if (!parseOptions(args, {"formato"}, o, c.err)) {
-        c.err << kUsage;
-        return 2;
-    }
-    const std::string formato = o.count("formato") ? o["formato"] : "texto";
+    const bool ftp = c.has("ftp");
+    const std::string formato = c.has("formato") ? c.value("formato") : "texto";
     if (formato != "texto" && formato != "json" && formato != "csv") {
         c.err << "formato desconhecido: " << formato << '\n' << kUsage;
         return 2;
@@ -47,9 +37,17 @@ int status(Context& c) {
 } // namespace
 
 void registerStatusCommand() {
-    registerCommand(Command{
-        "status", "status [--ftp] [--formato texto|json|csv]   painel dos kits (0 OK, 3 Atenção, 4 Problema)",
-        true, status});
+    registerCommand(
+        Command{"status",
+                "status [--ftp] [--formato texto|json|csv]   painel dos kits (0 OK, 3 Atenção, 4 Problema)",
+                true,
+                status,
+                {{"ftp", "", "consulta também o servidor FTP (pacotes e remessa final à espera)"},
+                 {"formato", "texto|json|csv", "o formato da saída (texto quando não informado)"}},
+                {},
+                "Status de saída: 0 todos os kits \"OK\", 3 algum em \"Atenção\" e nenhum em \"Problema\", 4 "
+                "algum em "
+                "\"Problema\", 1 falhou, 2 linha de comando errada."});
 }
 
 } // namespace cli

@@ -3,7 +3,6 @@
 #include "cli/cli.h"
 #include "transport/package.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <ostream>
 
@@ -11,17 +10,13 @@ namespace cli {
 
 void registerTransportCommands() {
     registerCommand(
-        Command{"pack", "pack [--force] PACOTE ARQUIVOS  grava o pacote com os arquivos (sem login)", false,
+        Command{"pack",
+                "pack [--force] PACOTE ARQUIVOS  grava o pacote com os arquivos (sem login)",
+                false,
                 [](Context& c) {
                     namespace fs = std::filesystem;
-                    std::vector<std::string> args = c.args;
-                    const auto force = std::find(args.begin(), args.end(), "--force");
-                    const bool replace = force != args.end();
-                    if (replace) args.erase(force);
-                    if (args.size() < 2) {
-                        c.err << "uso: corvana pack [--force] PACOTE ARQUIVO...\n";
-                        return 2;
-                    }
+                    const std::vector<std::string>& args = c.args;
+                    const bool replace = c.has("force");
                     const std::string& package = args[0];
                     const std::vector<std::string> files(args.begin() + 1, args.end());
                     std::error_code ec;
@@ -39,21 +34,24 @@ void registerTransportCommands() {
                     transport::Comprimir(package, files);
                     c.out << package << '\n';
                     return 0;
-                }});
+                },
+                {{"force", "", "substitui um PACOTE que já existe"}},
+                {"PACOTE", "ARQUIVO..."},
+                "Um fluxo zlib (nível 9) no formato dos kits. Recusa um PACOTE que seja um dos arquivos."});
     registerCommand(Command{"unpack",
                             "unpack PACOTE PASTA   lê o pacote para PASTA/DATATRANSFER.FDB (sem login)",
-                            false, [](Context& c) {
-                                if (c.args.size() != 2) {
-                                    c.err << "uso: corvana unpack PACOTE PASTA\n";
-                                    return 2;
-                                }
+                            false,
+                            [](Context& c) {
                                 transport::Descomprimir(c.args[0], c.args[1]);
                                 std::string folder = c.args[1];
                                 if (!folder.empty() && folder.back() != c.central.separator())
                                     folder += c.central.separator();
                                 c.out << folder << "DATATRANSFER.FDB\n";
                                 return 0;
-                            }});
+                            },
+                            {},
+                            {"PACOTE", "PASTA"},
+                            "Um pacote danificado é recusado e nada muda na pasta."});
 }
 
 } // namespace cli

@@ -37,7 +37,8 @@ std::string pastaDadosUsuario() {
 }
 
 std::string pastaLogErros(const std::string& pastaPrograma) {
-    return pastaGravavel(pastaPrograma) ? pastaPrograma : pastaDadosUsuario();
+    (void)pastaPrograma;
+    return pastaDadosUsuario();
 }
 
 std::string logLine(const std::string& chave, const std::string& problema) {

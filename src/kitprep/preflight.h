@@ -14,9 +14,9 @@ inline constexpr const char* kOrigemDiaria = "D";  // daily package
 
 inline constexpr const char* kLogErrosFile = "LogErros.txt";
 
-// Where "LogErros.txt" goes: the program's folder when this user can write there, else the user's own
-// data folder (LOCALAPPDATA on Windows, XDG_DATA_HOME or ~/.local/share elsewhere, in "CorvanaCentral"),
-// made when missing. Both end with the separator.
+// Where "LogErros.txt" goes: the user's own data folder (LOCALAPPDATA on Windows, XDG_DATA_HOME or
+// ~/.local/share elsewhere, in "CorvanaCentral"), made when missing, ending with the separator. Never the
+// program's folder `pastaPrograma`, an installation folder, even where this user could write there.
 std::string pastaLogErros(const std::string& pastaPrograma);
 std::string pastaDadosUsuario();
 // Whether a file can be made in the folder (tried, then removed).

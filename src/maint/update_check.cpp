@@ -138,6 +138,11 @@ UpdateOutcome VerificaUpdate(const std::function<db::Connection()>& start, const
                              app::Interaction& ui, const UpdateOptions& o) {
     // 1.
     if (platform::fileExists(fileIn(p.executableFolder, p.sep, kDebugMarker))) return UpdateOutcome::Continue;
+    if (!o.selfUpdate) {
+        db::Connection c = start();
+        criaColunasVersao(c);
+        return UpdateOutcome::Continue;
+    }
     // 2. A folder that cannot be created shows up below as a failed download or a missing program.
     {
         std::error_code ec;
@@ -198,6 +203,7 @@ UpdateOutcome VerificaUpdate(app::Central& central, int mode) {
     o.serverUrl = s.urlupdate;
     o.desktopFolder = platform::desktopFolder();
     o.startProgram = platform::spawnDetached;
+    o.selfUpdate = !platform::installedFolder(p.executableFolder);
     const std::string database = session.updateDatabaseName;
     return VerificaUpdate([&] { return db::Connection::attach(central.paramsFor(database)); }, p, mode,
                           central.ui(), o);

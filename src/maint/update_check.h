@@ -60,6 +60,10 @@ struct UpdateOptions {
     std::string desktopFolder;
     // Starts a program with its arguments in a normal window; false when it could not be started.
     std::function<bool(const std::vector<std::string>&)> startProgram;
+    // False for a program the system's packages installed (platform::installedFolder): the package manager
+    // updates it, so no updater is fetched, compared or started; the version columns are
+    // still added.
+    bool selfUpdate = true;
 };
 
 enum class UpdateOutcome { Continue, EndProgram };

@@ -58,6 +58,16 @@ std::string settingsFileFor(const std::string& executable) {
     return executable + ".INI";
 }
 
+bool installedFolder(const std::string& folder) {
+#ifdef _WIN32
+    (void)folder;
+    return false;
+#else
+    if (folder.rfind("/usr/", 0) == 0) return true;
+    return ::access(folder.empty() ? "." : folder.c_str(), W_OK) != 0;
+#endif
+}
+
 std::string tempFolder() {
     std::error_code ec;
     std::string t = fs::temp_directory_path(ec).string();

@@ -15,6 +15,9 @@ std::string executableFolder();
 // The settings file that belongs to an executable: its extension replaced by ".INI" (appended when the
 // name has none).
 std::string settingsFileFor(const std::string& executable);
+// Whether a program's folder is an installation the system's packages keep (under /usr/, or a folder this
+// user cannot write): nothing is written there and the packages, not the program, update it.
+bool installedFolder(const std::string& folder);
 // System temporary folder, ending with the separator.
 std::string tempFolder();
 // Whether a file exists (a regular file, not a folder).

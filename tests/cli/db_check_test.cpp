@@ -54,7 +54,7 @@ TEST_F(DbCheck, ListsCreatesAndThenFindsNothing) {
     ASSERT_EQ(run({"--apply"}), 0);
     EXPECT_EQ(out.str(), "Nenhum índice faltando no banco de dados\n");
     EXPECT_EQ(run({"--todos"}), 2);
-    EXPECT_EQ(err.str(), "uso: corvana db-check [--apply]\n");
+    EXPECT_THAT(err.str(), HasSubstr("opção desconhecida: --todos"));
 }
 
 // A user that may read and write the tables but not change their definition: the indexes are reported as not

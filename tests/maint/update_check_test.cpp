@@ -101,6 +101,20 @@ TEST_F(UpdateCheckTest, AnyOtherTimeHandsOverToTheUpdaterAndEnds) {
     }
 }
 
+// Installed by the system's packages: the package manager updates it, whatever the update folder holds.
+TEST_F(UpdateCheckTest, AProgramThePackagesInstalledIsNotUpdatedByItself) {
+    HttpServer server;
+    options.serverUrl = server.url();
+    options.selfUpdate = false;
+    serverCopy(1h);
+    EXPECT_EQ(run(), maint::UpdateOutcome::Continue);
+    EXPECT_TRUE(rec.messages.empty()) << rec.texts();
+    EXPECT_TRUE(started.empty());
+    EXPECT_TRUE(server.requests().empty());
+    EXPECT_FALSE(fs::exists(updater()));
+    EXPECT_TRUE(hasVersionColumns());
+}
+
 TEST_F(UpdateCheckTest, ProgramMissingFromTheUpdateFolderEnds) {
     fs::create_directories(params.updateFolder);
     putUpdater();

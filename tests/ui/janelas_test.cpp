@@ -131,9 +131,24 @@ TEST_F(Janelas, ASettingsFileThatCannotBeWrittenIsAWarningOnce) {
         }
     EXPECT_EQ(avisos, 1) << rec.texts();
 
-    // The start connection goes on too (it writes the chosen database settings file back).
+    // The start connection goes on too. The database settings file it already names is not written back
+    // (no warning for a settings file kept read-only); another one is, and the failure is the warning.
+    {
+        testsupport::RecordingInteraction r;
+        app::Central c(r, demo.settingsFile(), '/');
+        EXPECT_TRUE(c.conectaInicio(demo.databaseSettingsFile())) << r.texts();
+        EXPECT_TRUE(r.messages.empty()) << r.texts();
+    }
+    testsupport::TempDir outra;
+    const std::string outro = outra.file("CorvanaCentral.INI");
+    {
+        app::IniFile ini(outro);
+        ini.write("IniServidor", "nomearquivo", outra.file("VELMORA.INI"));
+        ini.save();
+    }
+    ReadOnlyFile travaOutro(outro);
     testsupport::RecordingInteraction r;
-    app::Central c(r, demo.settingsFile(), '/');
+    app::Central c(r, outro, '/');
     EXPECT_TRUE(c.conectaInicio(demo.databaseSettingsFile())) << r.texts();
     ASSERT_EQ(r.messages.size(), 1u) << r.texts();
     EXPECT_EQ(r.messages[0].kind, app::MessageKind::Warning);

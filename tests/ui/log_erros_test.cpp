@@ -76,11 +76,11 @@ TEST(LogErros, ShownInTheProgramWhenTheDesktopCannotOpenIt) {
     EXPECT_EQ(janelaDoLog(), nullptr);
 }
 
-TEST(LogErros, WrittenInTheUsersFolderWhenTheProgramsFolderIsReadOnly) {
+TEST(LogErros, WrittenInTheUsersFolderNeverInTheProgramsFolder) {
     testsupport::TempDir programa, usuario;
     ::setenv("XDG_DATA_HOME", usuario.path().c_str(), 1);
     const std::string pasta = programa.path() + "/";
-    EXPECT_EQ(kitprep::pastaLogErros(pasta), pasta);
+    EXPECT_EQ(kitprep::pastaLogErros(pasta), usuario.path() + "/CorvanaCentral/");
     {
         formstest::ReadOnlyFile trava(programa.path());
         if (!trava.locked()) {

@@ -1,0 +1,16 @@
+# A manual page that shows a program's --help as it prints it (the demonstration stand-ins):
+#   cmake -DEXE=program -DNAME=name -DSUMMARY=text -DVERSION=v -DOUT=file.1 -P help_to_man.cmake  (then gzipped)
+execute_process(COMMAND ${EXE} --help OUTPUT_VARIABLE help RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "${EXE} --help failed: ${rc}")
+endif()
+string(REPLACE "\\" "\\e" help "${help}")
+string(REPLACE "-" "\\-" help "${help}")
+string(REGEX REPLACE "(^|\n)([.'])" "\\1\\\\&\\2" help "${help}")
+string(TOUPPER "${NAME}" upper)
+file(WRITE ${OUT} ".TH ${upper} 1 \"\" \"${NAME} ${VERSION}\" \"Comandos do usuário\"\n"
+                  ".SH NOME\n${NAME} \\- ${SUMMARY}\n.SH DESCRIÇÃO\n.nf\n${help}.fi\n")
+execute_process(COMMAND gzip -9nf ${OUT} RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "gzip ${OUT} failed: ${rc}")
+endif()
