@@ -494,9 +494,14 @@ void TfrmAtualizacaoInicial::regiaoEscolhida() {
 
 void TfrmAtualizacaoInicial::celulaClicada(kitprep::FaixaList& lista, FaixasModel* model,
                                            const QModelIndex& index) {
-    if (executando_ || !index.isValid() || index.column() != kColunaSelecao) return;
-    lista.toggle(index.row());
-    model->linhaAlterada(index.row());
+    if (!index.isValid() || index.column() != kColunaSelecao) return;
+    marcaLinha(lista, model, index.row());
+}
+
+void TfrmAtualizacaoInicial::marcaLinha(kitprep::FaixaList& lista, FaixasModel* model, int row) {
+    if (executando_ || row < 0 || row >= lista.rowCount()) return;
+    lista.toggle(row);
+    model->linhaAlterada(row);
     (&lista == &driver_->nfs() ? edTotalNF_ : edTotalPedido_)->setText(qs(lista.totalText()));
 }
 
@@ -643,11 +648,24 @@ bool TfrmAtualizacaoInicial::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     if (w == edNoKit_) {
-        // Digits and Backspace only; other keys that type something are dropped.
-        if (k->matches(QKeySequence::Paste)) return true;
+        // Of what types a character only the digits go in; editing and moving keys (Tab, Delete, Enter,
+        // Ctrl+A/C/X/V) keep their work, the box's validator refusing a paste that is not digits.
+        if (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
         const QString t = k->text();
-        if (k->key() == Qt::Key_Backspace || t.isEmpty()) return false;
+        if (t.isEmpty() || !t[0].isPrint()) return false;
         return !(t.size() == 1 && t[0] >= '0' && t[0] <= '9');
+    }
+    // Space or Enter ticks the grid's current row, as a click on its box does.
+    const bool marca = k->key() == Qt::Key_Space || k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+    if (marca && (k->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (w == grdNF_) {
+            marcaLinha(driver_->nfs(), mdNF_, grdNF_->currentIndex().row());
+            return true;
+        }
+        if (w == grdPedido_) {
+            marcaLinha(driver_->pedidos(), mdPedido_, grdPedido_->currentIndex().row());
+            return true;
+        }
     }
     return false;
 }
