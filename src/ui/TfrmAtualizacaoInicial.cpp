@@ -1,5 +1,6 @@
 #include "ui/TfrmAtualizacaoInicial.h"
 
+#include "app/settings.h"
 #include "kitprep/preflight.h"
 #include "platform/platform.h"
 #include "ui/TfrmMenuPrincipal.h"
@@ -24,6 +25,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -154,8 +156,12 @@ public:
         }
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-        if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-        return qs(kitprep::FaixaList::columnTitle(section));
+        if (orientation != Qt::Horizontal) return {};
+        const bool selecao = section == kitprep::FaixaList::ColSelecionado;
+        if (role == Qt::DisplayRole)
+            return selecao ? QVariant("Sel.") : qs(kitprep::FaixaList::columnTitle(section));
+        if (role == Qt::ToolTipRole && selecao) return "Faixa selecionada (Espaço ou Enter marca e desmarca)";
+        return {};
     }
     Qt::ItemFlags flags(const QModelIndex& index) const override {
         return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
@@ -536,6 +542,14 @@ kitprep::EntradaAtualizacaoInicial TfrmAtualizacaoInicial::entrada() const {
 
 void TfrmAtualizacaoInicial::gerar() {
     if (executando_) return;
+    // A due date that does not exist (31/02) is said as such, not taken for a date not typed.
+    const QString vencto = edVencto_->displayText().trimmed();
+    if (vencto.contains(QRegularExpression("[0-9]")) && !QDate::fromString(vencto, kFormatoData).isValid()) {
+        main_.interaction().message(app::MessageKind::Warning, app::kTitleAviso,
+                                    "'" + ss(vencto) + "' não é uma data válida");
+        edVencto_->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     executando_ = true;
     // The button stays disabled while the run goes on; the control that had the focus gets it back
     // unless the run names another one.

@@ -30,22 +30,24 @@ class AtualizacaoDiariaTela : public formstest::FormsFixture {
 protected:
     void SetUp() override {
         FormsFixture::SetUp();
-        for (const char* f : {"RemessaCentral", "AtualizacaoCentral", "RemessaVendedor", "AtualizacaoVendedor"})
+        for (const char* f :
+             {"RemessaCentral", "AtualizacaoCentral", "RemessaVendedor", "AtualizacaoVendedor"})
             std::filesystem::create_directories(ftp.path(std::string("Vendedores/Kit3/") + f));
         ftp.configure(demo.settingsFile());
         // Two open trips and a closed one.
-        this->demo.exec("insert into mov_atualiza_kit (id_atualiza_kit, no_kit, id_vendedor, id_regiao_venda, "
-                        "id_empresa, id_situacao, dh_atualiza_inicial) values (1, 4, " +
-                        std::to_string(demo::kSeller2) + ", " + std::to_string(demo::kCleanRegion) +
-                        ", 1, 1, current_timestamp);"
-                        "insert into mov_atualiza_kit (id_atualiza_kit, no_kit, id_vendedor, id_regiao_venda, "
-                        "id_empresa, id_situacao, dh_atualiza_inicial) values (2, 3, " +
-                        std::to_string(demo::kSeller1) + ", " + std::to_string(demo::kCleanRegion) +
-                        ", 1, 1, current_timestamp);"
-                        "insert into mov_atualiza_kit (id_atualiza_kit, no_kit, id_vendedor, id_regiao_venda, "
-                        "id_empresa, id_situacao, dh_atualiza_inicial, dh_atualiza_final) values (3, 9, " +
-                        std::to_string(demo::kSeller1) + ", " + std::to_string(demo::kCleanRegion) +
-                        ", 1, 2, current_timestamp, current_timestamp);");
+        this->demo.exec(
+            "insert into mov_atualiza_kit (id_atualiza_kit, no_kit, id_vendedor, id_regiao_venda, "
+            "id_empresa, id_situacao, dh_atualiza_inicial) values (1, 4, " +
+            std::to_string(demo::kSeller2) + ", " + std::to_string(demo::kCleanRegion) +
+            ", 1, 1, current_timestamp);"
+            "insert into mov_atualiza_kit (id_atualiza_kit, no_kit, id_vendedor, id_regiao_venda, "
+            "id_empresa, id_situacao, dh_atualiza_inicial) values (2, 3, " +
+            std::to_string(demo::kSeller1) + ", " + std::to_string(demo::kCleanRegion) +
+            ", 1, 1, current_timestamp);"
+            "insert into mov_atualiza_kit (id_atualiza_kit, no_kit, id_vendedor, id_regiao_venda, "
+            "id_empresa, id_situacao, dh_atualiza_inicial, dh_atualiza_final) values (3, 9, " +
+            std::to_string(demo::kSeller1) + ", " + std::to_string(demo::kCleanRegion) +
+            ", 1, 2, current_timestamp, current_timestamp);");
         ASSERT_TRUE(central.Pc_ConectaBanco());
         ui::registerAtualizacaoDiaria(*main);
     }
@@ -71,7 +73,8 @@ TEST_F(AtualizacaoDiariaTela, OpensFromTheMenuWithTheOpenTrips) {
     dialogo = [&](QDialog& d) {
         auto& w = dynamic_cast<TfrmAtualizacaoDiaria&>(d);
         caption = w.windowTitle();
-        for (int i = 0; i < w.cbKit()->count(); ++i) itens << w.cbKit()->itemText(i);
+        for (int i = 0; i < w.cbKit()->count(); ++i)
+            itens << w.cbKit()->itemText(i);
         visiveis = w.cbKit()->maxVisibleItems();
         primeiroTipo = w.tipo(0)->isChecked();
         padrao = w.bttProcessar()->isDefault();
@@ -127,6 +130,43 @@ TEST_F(AtualizacaoDiariaTela, ARunWithNothingReceivedSaysSoAndCloses) {
     EXPECT_EQ(w->cbKit()->currentIndex(), -1); // the choice is cleared after a run
     EXPECT_EQ(w->lblStatus()->text(), "Verificando se existe Remessa Final");
     EXPECT_FALSE(w->lblPainel()->isVisible());
+}
+
+// The information panel appears during a run without squeezing the three "Tipo" options together.
+TEST_F(AtualizacaoDiariaTela, ThePanelOfARunLeavesTheTypeOptionsApart) {
+    auto w = abre();
+    const auto separadas = [&] {
+        processa();
+        for (int i = 0; i < 3; ++i) {
+            if (w->tipo(i)->height() < w->tipo(i)->sizeHint().height()) return false;
+            if (i > 0 && w->tipo(i)->geometry().intersects(w->tipo(i - 1)->geometry())) return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(separadas());
+    const QSize tamanho = w->size();
+    w->ambiente().painel("Recebendo Dados do Vendedor");
+    EXPECT_TRUE(w->lblPainel()->isVisible());
+    EXPECT_TRUE(separadas());
+    EXPECT_EQ(w->size(), tamanho);
+    w->ambiente().painel("");
+    EXPECT_TRUE(separadas());
+}
+
+// A due date that does not exist is said as such, not as a date not typed.
+TEST_F(AtualizacaoDiariaTela, AnImpossibleDueDateIsSaidAsSuch) {
+    auto w = abre();
+    escolhe(w->cbKit(), 1);
+    w->edVencto()->setCursorPosition(0);
+    digita(w->edVencto(), QString("3102%1").arg(QDate::currentDate().year() + 1));
+    w->bttProcessar()->click();
+    processa();
+    ASSERT_EQ(rec.messages.size(), 1u) << rec.texts();
+    EXPECT_EQ(rec.messages[0].text,
+              QString("'31/02/%1' não é uma data válida").arg(QDate::currentDate().year() + 1).toStdString());
+    EXPECT_EQ(rec.messages[0].title, "Aviso do Sistema");
+    EXPECT_TRUE(w->edVencto()->hasFocus());
+    EXPECT_TRUE(w->isVisible());
 }
 
 } // namespace

@@ -498,6 +498,22 @@ TEST_F(AtualizacaoInicialTela, KitBoxAndRangeGridsWorkFromTheKeyboard) {
     EXPECT_TRUE(rec.messages.empty()) << rec.texts();
 }
 
+// An impossible due date is said as such; the grids' tick column has its header.
+TEST_F(AtualizacaoInicialTela, AnImpossibleDueDateAndTheTickColumnsHeader) {
+    auto w = abre();
+    preenche(*w);
+    w->edVencto()->setCursorPosition(0);
+    digita(w->edVencto(), "31022031");
+    rec.messages.clear();
+    gera(*w);
+    ASSERT_EQ(rec.messages.size(), 1u) << rec.texts();
+    EXPECT_EQ(rec.messages[0].text, "'31/02/2031' não é uma data válida");
+    EXPECT_EQ(QApplication::focusWidget(), w->edVencto());
+    for (QTableView* g : {w->grdNF(), w->grdPedido()})
+        EXPECT_EQ(g->model()->headerData(TfrmAtualizacaoInicial::kColunaSelecao, Qt::Horizontal).toString(),
+                  "Sel.");
+}
+
 // A database error while the transfer database is filled: the error window explains it, the grids show
 // the reloaded ranges with nothing ticked and the window can be used again.
 TEST_F(AtualizacaoInicialTela, ErrorWhileCopyingReachesTheErrorWindowAndRedrawsTheGrids) {
