@@ -7,6 +7,7 @@
 #include "ui/TfrmOrdena.h"
 #include "ui/TfrmPesquisa.h"
 #include "ui/TfrmRelParComissaoVend.h"
+#include "ui/TfrmSplash.h"
 #include "ui/gui_interaction.h"
 
 #include <QGroupBox>
@@ -258,11 +259,24 @@ TEST_F(Janelas, MessageTitlesFitAndFixedDialogsOfferNoMaximise) {
     gui.askYesNo(ui::ss(titulo), "Sair?", false);
     EXPECT_GE(largura, precisa);
 
+    // A window that names its title bar buttons (a title alone leaves the window manager all of them).
+    const auto semMaximizar = [](QWidget* w) {
+        const Qt::WindowFlags f = w->windowFlags();
+        return f.testFlag(Qt::CustomizeWindowHint) && f.testFlag(Qt::WindowCloseButtonHint) &&
+               !f.testFlag(Qt::WindowMaximizeButtonHint);
+    };
     auto* comissao = ui::abreComissaoVendedores(*main);
     ASSERT_NE(comissao, nullptr);
-    const Qt::WindowFlags f = comissao->windowFlags();
-    EXPECT_TRUE(f.testFlag(Qt::CustomizeWindowHint));
-    EXPECT_FALSE(f.testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(semMaximizar(comissao));
     comissao->close();
     processa();
+    // The start window: its close box does what "Sair" does.
+    ui::TfrmSplash inicio(central, rec);
+    EXPECT_TRUE(semMaximizar(&inicio));
+    inicio.show();
+    processa();
+    inicio.close();
+    processa();
+    EXPECT_TRUE(inicio.terminated());
+    EXPECT_FALSE(inicio.isVisible());
 }
