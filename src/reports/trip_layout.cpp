@@ -42,11 +42,11 @@ double direitaDaColuna(const std::vector<Coluna>& colunas, std::size_t indice) {
 std::vector<Celula> totais(const TotaisSecao& t, double direitaValor = 0) {
     auto r = Montador::rotulo(0, "Qtde Total:", 22, std::to_string(t.quantidade), 16, A::Direita);
     if (direitaValor > 0) {
-        constexpr double larguraValor = 30, larguraRotulo = 22;
-        const double x = direitaValor - larguraValor - larguraRotulo;
-        auto v = Montador::rotulo(x, "Valor Total:", larguraRotulo, numero(t.valor, kFmValor), larguraValor,
-                                  A::Direita);
-        r.insert(r.end(), v.begin(), v.end());
+        // The label right-aligned against the sum, clear of the count at its left.
+        constexpr double larguraValor = 26, larguraRotulo = 22;
+        const double x = direitaValor - larguraValor;
+        r.push_back(Celula{"Valor Total:", x - larguraRotulo, larguraRotulo, A::Direita, true, 8});
+        r.push_back(Celula{numero(t.valor, kFmValor), x, larguraValor, A::Direita, false, 8});
     }
     return r;
 }

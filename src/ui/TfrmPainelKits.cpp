@@ -209,6 +209,7 @@ TfrmPainelKits::TfrmPainelKits(TfrmMenuPrincipal& main, QWidget* parent) : QWidg
         if (!sw || sw->widget() != this) return;
         main_.limpaDadosAtuais();
         main_.mostraComandos(false);
+        main_.statusPanel(0)->clear(); // the record count of the register window
     });
     connect(grid_, &QTableWidget::itemSelectionChanged, this, [this] {
         mostraDetalhe();

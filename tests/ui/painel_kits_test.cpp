@@ -329,6 +329,7 @@ TEST_F(PainelKits, ARegisterWindowOverTheBoard) {
     processa();
     EXPECT_FALSE(botao("bttIncluir")->isVisible());
     EXPECT_EQ(main->dsAtual, nullptr);
+    EXPECT_EQ(status(), "");
     EXPECT_TRUE(dentro());
     // Back to the register window: its toolbar again.
     main->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(cadastro->parentWidget()));

@@ -127,6 +127,10 @@ TEST_F(RelatorioPdf, EachValorTotalStandsUnderItsColumn) {
                 const auto coluna = valorAcima(pg, i);
                 ASSERT_TRUE(coluna) << texto(pg[i]);
                 EXPECT_NEAR(v->x1, *coluna, 1.0) << texto(pg[i]);
+                // The label stands clear of the count at its left.
+                const Palavra* rotulo = v - 2;
+                ASSERT_GT(rotulo, pg[i].data());
+                EXPECT_GT(rotulo->x0 - (rotulo - 1)->x1, 2.0) << texto(pg[i]);
             }
     EXPECT_EQ(totais, 4); // invoices, orders, receipts, expenses
 }
