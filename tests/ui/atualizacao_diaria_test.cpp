@@ -169,5 +169,33 @@ TEST_F(AtualizacaoDiariaTela, AnImpossibleDueDateIsSaidAsSuch) {
     EXPECT_TRUE(w->isVisible());
 }
 
+// A run after which its trip is no longer open (closed meanwhile) leaves nothing to do in the window: it
+// closes, and its list no longer offers the trip.
+TEST_F(AtualizacaoDiariaTela, TheWindowClosesWhenItsTripIsNoLongerOpen) {
+    const std::string pasta = demo.erpDir() + "Transfer/Kit3/AtualizacaoVendedor";
+    std::filesystem::create_directories(pasta);
+    testsupport::writeFile(pasta + "/DATATRANSFER_1.FDB", "não é um banco");
+    auto w = abre();
+    escolhe(w->cbKit(), 1);
+    ASSERT_EQ(w->cbKit()->currentText().toStdString(), " Kit3 - João D'Ávila Ramos");
+    w->tipo(1)->click();
+    // The trip is closed while the run reads the kit's files (as its final remittance does).
+    auto painel = w->ambiente().painel;
+    w->ambiente().painel = [&](const std::string& texto) {
+        if (texto == "Atualizando Dados da Central.")
+            this->demo.exec(
+                "update mov_atualiza_kit set dh_atualiza_final = current_timestamp, id_situacao = 2 "
+                "where id_atualiza_kit = 2;");
+        if (painel) painel(texto);
+    };
+    w->bttProcessar()->click();
+    processa();
+    EXPECT_FALSE(w->isVisible()) << rec.texts();
+    QStringList itens;
+    for (int i = 0; i < w->cbKit()->count(); ++i)
+        itens << w->cbKit()->itemText(i);
+    EXPECT_EQ(itens, QStringList{" Kit4 - Ana Conceição Brandão"});
+}
+
 } // namespace
 #endif
