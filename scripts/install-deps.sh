@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   firebird3.0-server firebird3.0-server-core firebird3.0-utils firebird-dev libfbclient2
-  qt6-base-dev
+  qt6-base-dev qt6-translations-l10n
   libcurl4-openssl-dev zlib1g-dev libsimpleini-dev libssl-dev
   python3-pyftpdlib
 )

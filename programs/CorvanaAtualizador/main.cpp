@@ -2,9 +2,10 @@
 // the program's folder once the program has ended, leaves the "Exec-" marker for the program's next start
 // and starts the new version.
 //
-//   CorvanaAtualizador @F1 @M<update folder> @E<program folder> @A<program file name>
+//   CorvanaAtualizador @F1 @M<update folder> @E<program folder> @A<program file name> [@R<argument>]...
 //
-// Blanks of the folders are written as "§". Only regular files of the update folder are copied (no
+// Blanks of the folders are written as "§"; each @R is an argument of the program (percent-encoded), with
+// which the new version is started. Only regular files of the update folder are copied (no
 // symbolic links, folders or other names); a command line with a missing or malformed part changes
 // nothing. The old program is kept beside the new one as "Exec-<name>" until the program's next start
 // removes it. CORVANA_ESPERA_ATUALIZADOR sets how many seconds to wait for the program to end (120).
@@ -143,7 +144,9 @@ int main(int argc, char** argv) {
                << "\r\nVersao=" << platform::fileModified(program) << "\r\n";
         if (!marker.flush()) return refuse("não foi possível gravar " + inProgram(p.installedMarker()), 1);
     }
-    if (!platform::spawnDetached({program})) return refuse("não foi possível iniciar " + program, 1);
+    std::vector<std::string> start = {program};
+    start.insert(start.end(), request->programArguments.begin(), request->programArguments.end());
+    if (!platform::spawnDetached(start)) return refuse("não foi possível iniciar " + program, 1);
     std::cout << "Atualizado: " << program << '\n';
     return 0;
 }

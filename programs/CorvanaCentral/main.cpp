@@ -19,7 +19,10 @@
 
 #include <QStringList>
 
+#include <filesystem>
 #include <iostream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -86,8 +89,14 @@ int main(int argc, char** argv) {
         if (!locator.result()) central.session().erroconexao = 10;
         return locator.result();
     };
-    splash.updateCheck = [](app::Central& c) {
-        return maint::VerificaUpdate(c) == maint::UpdateOutcome::Continue;
+    // The new version starts as this one was started (its settings file, for one).
+    std::vector<std::string> argumentos;
+    for (int i = 1; i < args.size(); ++i)
+        argumentos.push_back(args[i - 1] == "--ini"
+                                 ? std::filesystem::absolute(args[i].toStdString()).string()
+                                 : args[i].toStdString());
+    splash.updateCheck = [argumentos](app::Central& c) {
+        return maint::VerificaUpdate(c, 1, argumentos) == maint::UpdateOutcome::Continue;
     };
     splash.exec();
     if (splash.terminated() || !splash.loggedIn()) return 0;

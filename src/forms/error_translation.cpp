@@ -9,7 +9,9 @@ namespace {
 const char* kGenericInstruction =
     "Feche o aplicativo e tente novamente. Caso o problema persista, comunique ao administrador do sistema.";
 
-bool contains(const std::string& s, const std::string& what) { return s.find(what) != std::string::npos; }
+bool contains(const std::string& s, const std::string& what) {
+    return s.find(what) != std::string::npos;
+}
 
 // The engine's messages span lines; names are taken from the line that holds the phrase.
 std::string lineWith(const std::string& s, const std::string& phrase) {
@@ -17,7 +19,9 @@ std::string lineWith(const std::string& s, const std::string& phrase) {
     if (hit == std::string::npos) return {};
     const auto begin = s.rfind('\n', hit);
     const auto end = s.find_first_of("\r\n", hit);
-    return s.substr(begin == std::string::npos ? 0 : begin + 1, end == std::string::npos ? std::string::npos : end - (begin == std::string::npos ? 0 : begin + 1));
+    return s.substr(begin == std::string::npos ? 0 : begin + 1,
+                    end == std::string::npos ? std::string::npos
+                                             : end - (begin == std::string::npos ? 0 : begin + 1));
 }
 
 // The quoted name that follows `after` in the line, without its quotes.
@@ -49,7 +53,8 @@ std::string hostEPorta(std::string host, std::string port) {
 }
 
 // The FTP failures the program knows, from the client's texts ("Falha no FTP ao <what>: <detail>").
-bool translateFtp(const std::string& text, const std::string& ftpHost, ErrorTranslation& t) {
+bool translateFtp(const std::string& text, const std::string& ftpHost, const std::string& settingsFile,
+                  ErrorTranslation& t) {
     const bool failure = contains(text, "Falha no FTP ao ");
     const bool notConnected = contains(text, "Sem conexão com o servidor FTP");
     if (!failure && !notConnected) return false;
@@ -69,15 +74,23 @@ bool translateFtp(const std::string& text, const std::string& ftpHost, ErrorTran
         const auto end = text.find_first_not_of("0123456789", start);
         port = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
     }
-    if (host.empty()) host = ftpHost;
-    else if (port.empty() && host == ftpHost.substr(0, ftpHost.rfind(':'))) host = ftpHost;
+    if (host.empty())
+        host = ftpHost;
+    else if (port.empty() && host == ftpHost.substr(0, ftpHost.rfind(':')))
+        host = ftpHost;
     const std::string servidor = hostEPorta(host, port);
     const std::string nome = servidor.empty() ? "O servidor FTP" : "O servidor FTP (" + servidor + ")";
-    const char* confira = "Confira o servidor, o usuário e a senha do FTP em \"Configurações Gerais\" e tente novamente.";
+    // The FTP server, user and password are keys of the settings file, not of a window.
+    const std::string arquivo =
+        " da seção [Database] do arquivo de configurações " +
+        (settingsFile.empty() ? std::string("do programa") : "\"" + settingsFile + "\"");
+    const std::string confira =
+        "Confira o servidor (hostftp), o usuário (usuarioftp) e a senha (senhaftp) do FTP" + arquivo +
+        " e tente novamente.";
 
     if (contains(text, "Access denied") || contains(text, "Login denied") || contains(text, "(530")) {
         t.message = nome + " recusou o usuário ou a senha.";
-        t.instruction = "Confira o usuário e a senha do FTP em \"Configurações Gerais\".";
+        t.instruction = "Confira o usuário (usuarioftp) e a senha (senhaftp) do FTP" + arquivo + ".";
     } else if (contains(text, "timed out") || contains(text, "timeout")) {
         t.message = nome + " não respondeu a tempo.";
         t.instruction = "Verifique a conexão com a internet e tente novamente. Caso o problema persista, "
@@ -85,13 +98,16 @@ bool translateFtp(const std::string& text, const std::string& ftpHost, ErrorTran
     } else if (notConnected || contains(text, "a conexão com o servidor foi perdida") ||
                contains(text, "Transferred a partial file") || contains(text, "transfer closed") ||
                contains(text, "Failure when receiving data") || contains(text, "Failed sending data")) {
-        t.message = "A transferência com " + std::string(servidor.empty() ? "o servidor FTP" : "o servidor FTP (" + servidor + ")") +
+        t.message = "A transferência com " +
+                    std::string(servidor.empty() ? "o servidor FTP" : "o servidor FTP (" + servidor + ")") +
                     " foi interrompida.";
         t.instruction = "Verifique a conexão com a internet e repita a operação.";
     } else if (contains(text, "Failed to connect") || contains(text, "Couldn't connect") ||
                contains(text, "Connection refused") || contains(text, "Could not resolve") ||
                contains(text, "Couldn't resolve") || contains(text, "ao conectar a ")) {
-        t.message = "Não foi possível conectar " + std::string(servidor.empty() ? "ao servidor FTP" : "ao servidor FTP (" + servidor + ")") + ".";
+        t.message = "Não foi possível conectar " +
+                    std::string(servidor.empty() ? "ao servidor FTP" : "ao servidor FTP (" + servidor + ")") +
+                    ".";
         t.instruction = confira;
     } else {
         return false;
@@ -111,7 +127,7 @@ bool isTypedValueError(const std::string& text) {
 }
 
 ErrorTranslation translateError(const std::string& text, const IndexSegments& segments,
-                                const std::string& ftpHost) {
+                                const std::string& ftpHost, const std::string& settingsFile) {
     ErrorTranslation t{text, "Entre em contato com o suporte técnico.", false};
     std::string& cur = t.message;
     bool matched = false;
@@ -125,7 +141,8 @@ ErrorTranslation translateError(const std::string& text, const IndexSegments& se
         set("Ocorreu um erro inesperado no sistema", "Feche o aplicativo e repita a operação");
     // Newer engines report the same no-wait collision as an update conflict.
     if (contains(cur, "lock conflict") || contains(cur, "update conflicts with concurrent update"))
-        set("ATENÇÃO. O sistema não efetuou a atualização no banco de dados, pois a mesma informação está sendo "
+        set("ATENÇÃO. O sistema não efetuou a atualização no banco de dados, pois a mesma informação está "
+            "sendo "
             "utilizada por outro usuário",
             "Feche o formulário que gerou esta ocorrência e repita a operação");
     if (contains(cur, "violation of PRIMARY")) {
@@ -149,8 +166,11 @@ ErrorTranslation translateError(const std::string& text, const IndexSegments& se
     if (contains(cur, "validation error for column")) {
         const std::string line = lineWith(cur, "validation error for column");
         const auto comma = line.find(',');
-        const std::string field = line.size() > 27 ? line.substr(27, comma == std::string::npos ? std::string::npos : comma - 27) : "";
-        set("O Campo " + field + " é Obrigatório.", "Informe um valor para este campo ou cancele a Operação.");
+        const std::string field =
+            line.size() > 27 ? line.substr(27, comma == std::string::npos ? std::string::npos : comma - 27)
+                             : "";
+        set("O Campo " + field + " é Obrigatório.",
+            "Informe um valor para este campo ou cancele a Operação.");
     }
     if (contains(cur, "violation of FOREIGN KEY constraint")) {
         const std::string table = quotedAfter(lineWith(cur, "table"), "table");
@@ -178,12 +198,13 @@ ErrorTranslation translateError(const std::string& text, const IndexSegments& se
                 "Informe um valor para este campo ou cancele a operacão.");
         } else if (fields && fields->size() > 1) {
             std::string names;
-            for (const auto& f : *fields) names += (names.empty() ? "" : ", ") + app::trimmed(f);
+            for (const auto& f : *fields)
+                names += (names.empty() ? "" : ", ") + app::trimmed(f);
             set("Os campos " + names + " são obrigatório.", "Informe valores para estes campos.");
         }
     }
     if (isTypedValueError(text)) set(text, "Corrija o valor digitado ou cancele a operação.");
-    if (!matched && translateFtp(text, ftpHost, t)) matched = true;
+    if (!matched && translateFtp(text, ftpHost, settingsFile, t)) matched = true;
     if (!matched) {
         cur = "Ocorreu um problema que não pode ser tratado automaticamente pelo sistema";
         t.instruction = kGenericInstruction;
@@ -198,7 +219,8 @@ IndexSegments indexSegmentsFrom(db::Transaction& tx) {
         q.set("nome", name);
         q.open();
         std::vector<std::string> fields;
-        while (q.fetch()) fields.push_back(q.asText("rdb$field_name"));
+        while (q.fetch())
+            fields.push_back(q.asText("rdb$field_name"));
         if (fields.empty()) return std::nullopt;
         return fields;
     };

@@ -20,9 +20,10 @@ struct ErrorTranslation {
 using IndexSegments = std::function<std::optional<std::vector<std::string>>(const std::string& indexName)>;
 
 // `ftpHost` is the FTP server of the settings ("host" or "host:port"), named when an FTP failure's text
-// does not name it.
+// does not name it; `settingsFile` is the settings file that holds the FTP server, user and password,
+// named in the instruction of an FTP failure.
 ErrorTranslation translateError(const std::string& text, const IndexSegments& segments,
-                                const std::string& ftpHost = "");
+                                const std::string& ftpHost = "", const std::string& settingsFile = "");
 
 // A value typed into a field that the field cannot take ("'25:99' não é um horário válido"): the text
 // is said as it is, as a warning, without the error window.

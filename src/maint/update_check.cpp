@@ -50,7 +50,8 @@ void posAtualizacao(const UpdateParams& p, const UpdateOptions& o) {
     const std::string leftover = fileIn(p.executableFolder, p.sep, p.leftoverName());
     if (platform::fileExists(marker)) {
         platform::createDesktopLauncher(o.desktopFolder, p.launcherName(),
-                                        fileIn(p.executableFolder, p.sep, p.executableName), p.baseName());
+                                        fileIn(p.executableFolder, p.sep, p.executableName), p.baseName(),
+                                        p.programArguments);
         remove(leftover);
         remove(marker);
     }
@@ -185,7 +186,8 @@ UpdateOutcome VerificaUpdate(const std::function<db::Connection()>& start, const
     }
     ui.message(app::MessageKind::Warning, app::kTitleAviso, kMsgAtualizar);
     std::vector<std::string> args = {updater};
-    for (auto& a : updaterArguments(p.encodedUpdateFolder(), p.encodedExecutableFolder(), p.executableName))
+    for (auto& a : updaterArguments(p.encodedUpdateFolder(), p.encodedExecutableFolder(), p.executableName,
+                                    p.programArguments))
         args.push_back(std::move(a));
     if (o.startProgram)
         o.startProgram(args);
@@ -194,11 +196,13 @@ UpdateOutcome VerificaUpdate(const std::function<db::Connection()>& start, const
     return UpdateOutcome::EndProgram;
 }
 
-UpdateOutcome VerificaUpdate(app::Central& central, int mode) {
+UpdateOutcome VerificaUpdate(app::Central& central, int mode,
+                             const std::vector<std::string>& programArguments) {
     const app::Settings s = central.settings();
     const app::Session& session = central.session();
-    const UpdateParams p = updateParams(platform::executablePath(), session.updateDatabaseName,
-                                        session.updateNomeArquivo, central.separator());
+    UpdateParams p = updateParams(platform::executablePath(), session.updateDatabaseName,
+                                  session.updateNomeArquivo, central.separator());
+    p.programArguments = programArguments;
     UpdateOptions o;
     o.serverUrl = s.urlupdate;
     o.desktopFolder = platform::desktopFolder();

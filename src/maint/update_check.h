@@ -33,6 +33,9 @@ struct UpdateParams {
     std::string executableFolder; // its folder, without the final separator
     std::string updateFolder;     // beside the ERP installation, without the final separator
     std::string databaseName;     // the start connection's connection string
+    // The arguments the program was started with (after its name): the updater starts the new version
+    // with them, and the launcher of the new version carries them.
+    std::vector<std::string> programArguments;
 
     std::string encodedUpdateFolder() const;
     std::string encodedExecutableFolder() const;
@@ -76,7 +79,8 @@ UpdateOutcome VerificaUpdate(const std::function<db::Connection()>& start, const
 
 // The start window's call: parameters from the running program and what the start connect remembered,
 // options from the settings and the platform.
-UpdateOutcome VerificaUpdate(app::Central& central, int mode = 1);
+UpdateOutcome VerificaUpdate(app::Central& central, int mode = 1,
+                             const std::vector<std::string>& programArguments = {});
 
 // The updater's download from the update server into the update folder: the published SHA-256 checksum
 // is fetched first and the file is kept (and made a program) only when it matches. False after a failure,

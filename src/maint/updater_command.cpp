@@ -1,5 +1,7 @@
 #include "maint/updater_command.h"
 
+#include <cctype>
+#include <cstring>
 #include <sstream>
 
 namespace maint {
@@ -33,10 +35,46 @@ std::string decodeBlanks(const std::string& text) {
     return replaceAll(text, kBlank, " ");
 }
 
+std::string encodeArgument(const std::string& argument) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : argument) {
+        if (std::isalnum(c) || std::strchr("-._/:,=+", c) != nullptr) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+std::optional<std::string> decodeArgument(const std::string& word) {
+    std::string out;
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        if (word[i] != '%') {
+            out += word[i];
+            continue;
+        }
+        if (i + 2 >= word.size() || !std::isxdigit(static_cast<unsigned char>(word[i + 1])) ||
+            !std::isxdigit(static_cast<unsigned char>(word[i + 2])))
+            return std::nullopt;
+        out += static_cast<char>(std::stoi(word.substr(i + 1, 2), nullptr, 16));
+        i += 2;
+    }
+    return out;
+}
+
 std::vector<std::string> updaterArguments(const std::string& encodedUpdateFolder,
                                           const std::string& encodedProgramFolder,
-                                          const std::string& programName) {
-    return {"@F1", "@M" + encodedUpdateFolder, "@E" + encodedProgramFolder, "@A" + programName};
+                                          const std::string& programName,
+                                          const std::vector<std::string>& programArguments) {
+    std::vector<std::string> r = {"@F1", "@M" + encodedUpdateFolder, "@E" + encodedProgramFolder,
+                                  "@A" + programName};
+    for (const auto& a : programArguments)
+        r.push_back("@R" + encodeArgument(a));
+    return r;
 }
 
 std::optional<UpdaterRequest> parseUpdaterArguments(const std::vector<std::string>& args, char sep) {
@@ -48,8 +86,15 @@ std::optional<UpdaterRequest> parseUpdaterArguments(const std::vector<std::strin
             words.push_back(w);
     }
     std::optional<std::string> f, m, e, a;
+    std::vector<std::string> programArguments;
     for (const auto& w : words) {
         if (w.size() < 2 || w[0] != '@') return std::nullopt;
+        if (w[1] == 'R') {
+            auto arg = decodeArgument(w.substr(2));
+            if (!arg) return std::nullopt;
+            programArguments.push_back(std::move(*arg));
+            continue;
+        }
         std::optional<std::string>* slot = nullptr;
         switch (w[1]) {
         case 'F':
@@ -71,7 +116,7 @@ std::optional<UpdaterRequest> parseUpdaterArguments(const std::vector<std::strin
         *slot = w.substr(2);
     }
     if (!f || *f != "1" || !m || !e || !a) return std::nullopt;
-    UpdaterRequest r{decodeBlanks(*m), decodeBlanks(*e), *a};
+    UpdaterRequest r{decodeBlanks(*m), decodeBlanks(*e), *a, std::move(programArguments)};
     while (r.updateFolder.size() > 1 && r.updateFolder.back() == sep)
         r.updateFolder.pop_back();
     while (r.programFolder.size() > 1 && r.programFolder.back() == sep)

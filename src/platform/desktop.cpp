@@ -104,7 +104,8 @@ std::string launcherFileName(const std::string& name) {
 }
 
 std::string createDesktopLauncher(const std::string& folder, const std::string& name,
-                                  const std::string& target, const std::string& description) {
+                                  const std::string& target, const std::string& description,
+                                  const std::vector<std::string>& arguments) {
     std::error_code ec;
     fs::create_directories(folder, ec);
     const std::string path = withSeparator(folder) + launcherFileName(name);
@@ -115,6 +116,10 @@ std::string createDesktopLauncher(const std::string& folder, const std::string& 
     if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
                                    reinterpret_cast<void**>(&link)))) {
         link->SetPath(target.c_str());
+        std::string linha;
+        for (const auto& a : arguments)
+            linha += (linha.empty() ? "\"" : " \"") + a + "\"";
+        link->SetArguments(linha.c_str());
         link->SetDescription(description.c_str());
         IPersistFile* file = nullptr;
         if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
@@ -128,6 +133,9 @@ std::string createDesktopLauncher(const std::string& folder, const std::string& 
     return ok ? path : std::string();
 #else
     const std::string folderOfTarget = fs::path(target).parent_path().string();
+    std::string exec = execValue(target);
+    for (const auto& a : arguments)
+        exec += " " + execValue(a);
     {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         if (!out) return {};
@@ -136,7 +144,7 @@ std::string createDesktopLauncher(const std::string& folder, const std::string& 
             << "Version=1.0\n"
             << "Name=" << stringValue(name) << "\n"
             << "Comment=" << stringValue(description) << "\n"
-            << "Exec=" << execValue(target) << "\n"
+            << "Exec=" << exec << "\n"
             << "Path=" << stringValue(folderOfTarget) << "\n"
             << "Terminal=false\n";
         if (!out.flush()) return {};

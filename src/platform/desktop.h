@@ -2,6 +2,7 @@
 // The user's desktop and the launchers placed on it.
 
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -12,9 +13,10 @@ std::string desktopFolder();
 // File name of a launcher called `name` (".desktop" on Linux, ".lnk" on Windows).
 std::string launcherFileName(const std::string& name);
 
-// Creates (or replaces) in `folder` the launcher `name` that starts `target`, described by
-// `description`. The folder is created when missing. Returns the launcher's path, "" on failure.
+// Creates (or replaces) in `folder` the launcher `name` that starts `target` with `arguments`, described
+// by `description`. The folder is created when missing. Returns the launcher's path, "" on failure.
 std::string createDesktopLauncher(const std::string& folder, const std::string& name,
-                                  const std::string& target, const std::string& description);
+                                  const std::string& target, const std::string& description,
+                                  const std::vector<std::string>& arguments = {});
 
 } // namespace platform

@@ -110,18 +110,21 @@ bool spawnDetached(const std::vector<std::string>& args) {
     if (args.empty()) return false;
 #ifdef _WIN32
     std::string cmd;
-    for (const auto& a : args) cmd += "\"" + a + "\" ";
+    for (const auto& a : args)
+        cmd += "\"" + a + "\" ";
     STARTUPINFOA si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
-    if (!CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
+    if (!CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        return false;
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
     return true;
 #else
     // Each argument is passed as it is: no shell ever sees them.
     std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    for (const auto& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     pid_t pid = 0;
     if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
@@ -135,9 +138,35 @@ bool spawnDetached(const std::vector<std::string>& args) {
 
 bool openWithDesktop(const std::string& path) {
 #ifdef _WIN32
-    return reinterpret_cast<INT_PTR>(ShellExecuteA(nullptr, "open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL)) > 32;
+    return reinterpret_cast<INT_PTR>(
+               ShellExecuteA(nullptr, "open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL)) > 32;
 #else
     return spawnDetached({"xdg-open", path});
+#endif
+}
+
+bool openFolderWithDesktop(const std::string& path, int esperaMs) {
+#ifdef _WIN32
+    (void)esperaMs;
+    return openWithDesktop(path);
+#else
+    const char* argv[] = {"xdg-open", path.c_str(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0)
+        return false;
+    int status = 0;
+    for (int esperado = 0; esperado <= esperaMs; esperado += 50) {
+        const pid_t r = waitpid(pid, &status, WNOHANG);
+        if (r == pid) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        if (r < 0) return true; // reaped elsewhere: nothing more to learn
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    // Still opening (a file manager started in the foreground of the launcher): it took the folder.
+    std::thread([pid] {
+        int st = 0;
+        waitpid(pid, &st, 0);
+    }).detach();
+    return true;
 #endif
 }
 
@@ -195,7 +224,8 @@ namespace platform {
 
 std::int64_t fileSizeExclusive(const std::string& path) {
 #ifdef _WIN32
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h =
+        CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         throw std::system_error(static_cast<int>(GetLastError()), std::system_category(), path);
     LARGE_INTEGER size{};

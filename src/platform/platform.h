@@ -27,6 +27,10 @@ bool folderExists(const std::string& path);
 std::string fileModified(const std::string& path);
 // Opens a file or a folder with the desktop's default program; returns false when none could be started.
 bool openWithDesktop(const std::string& path);
+// Opens a folder with the desktop's file manager. False when none took it: on Linux when xdg-open is
+// missing or ends with a failure within `esperaMs` (no file manager installed); a launcher still running
+// then is taken as success.
+bool openFolderWithDesktop(const std::string& path, int esperaMs = 3000);
 // Starts a program with its arguments (never through a shell) and does not wait for it.
 bool spawnDetached(const std::vector<std::string>& args);
 // Opens the desktop's mail program composing a message with the attachments.

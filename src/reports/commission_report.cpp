@@ -171,8 +171,9 @@ Documento documentoComissao(const RelatorioComissao& r, const db::Timestamp& ago
     for (const auto& v : r.vendas)
         m.detalhe({v.emissao, v.serie, v.documento, v.operacao, numero(v.valor, kFmValor), v.formaPagto,
                    v.cliente});
-    m.rodape({{"Total das Vendas", 60, 40, A::Esquerda, true},
-              {numero(r.totalVendas, kFmValor), 80, 28, A::Direita, true}});
+    // Each total ends under its column and has room for hundreds of millions beside its label.
+    m.rodape({{"Total das Vendas", 30, 36, A::Esquerda, true},
+              {numero(r.totalVendas, kFmValor), 66, 42, A::Direita, true}});
     m.espaco(4);
 
     m.cabecalho("Despesas no Período");
@@ -183,8 +184,8 @@ Documento documentoComissao(const RelatorioComissao& r, const db::Timestamp& ago
                {"Histórico ", 139}});
     for (const auto& e : r.despesas)
         m.detalhe({e.emissao, e.documento, numero(e.valor, kFmValor), e.formaPagto, e.historico});
-    m.rodape({{"Total das Despesas", 20, 40, A::Esquerda, true},
-              {numero(r.totalDespesas, kFmValor), 60, 28, A::Direita, true}});
+    m.rodape({{"Total das Despesas", 10, 36, A::Esquerda, true},
+              {numero(r.totalDespesas, kFmValor), 46, 42, A::Direita, true}});
     m.espaco(4);
 
     m.linha({{"Resultado do Período", 20, 50, A::Esquerda, true, 9},

@@ -29,11 +29,24 @@ const std::vector<Coluna>& colunasDocumentos() {
     return c;
 }
 
-std::vector<Celula> totais(const TotaisSecao& t, bool comValor) {
+// The right edge of column `indice` of a section, from the left margin.
+double direitaDaColuna(const std::vector<Coluna>& colunas, std::size_t indice) {
+    double x = 0;
+    for (std::size_t i = 0; i <= indice && i < colunas.size(); ++i)
+        x += colunas[i].largura;
+    return x;
+}
+
+// "Qtde Total:" at the left; "Valor Total:" with its sum under the amounts, whose column ends at
+// `direitaValor` (0: no sum).
+std::vector<Celula> totais(const TotaisSecao& t, double direitaValor = 0) {
     auto r = Montador::rotulo(0, "Qtde Total:", 22, std::to_string(t.quantidade), 16, A::Direita);
-    if (comValor) {
-        auto v = Montador::rotulo(60, "Valor Total:", 22, numero(t.valor, kFmValor), 28, A::Direita);
-        r.insert(r.end(), v.begin(), v.end());
+    if (direitaValor > 0) {
+        // The label right-aligned against the sum, clear of the count at its left.
+        constexpr double larguraValor = 26, larguraRotulo = 22;
+        const double x = direitaValor - larguraValor;
+        r.push_back(Celula{"Valor Total:", x - larguraRotulo, larguraRotulo, A::Direita, true, 8});
+        r.push_back(Celula{numero(t.valor, kFmValor), x, larguraValor, A::Direita, false, 8});
     }
     return r;
 }
@@ -45,7 +58,7 @@ void secaoDocumentos(Montador& m, const char* titulo, const std::vector<LinhaDoc
     for (const auto& l : linhas)
         m.detalhe({l.emissao, l.serie, l.documento, l.operacao, numero(l.valor, kFmValor), l.formaPagto,
                    l.cliente, l.cnpjCpf, l.situacao});
-    m.rodape(totais(total, true));
+    m.rodape(totais(total, direitaDaColuna(colunasDocumentos(), 4)));
     m.espaco(3);
 }
 
@@ -128,21 +141,16 @@ Documento documentoViagem(const RelatorioViagem& r, const db::Timestamp& agora) 
     secaoFormas(m, "RESUMO DAS VENDAS POR FORMA DE PAGTO", r.vendasPorForma);
 
     m.cabecalho("Recebimentos das Vendas");
-    m.colunas({{"Emissão", 20},
-               {"Documento", 22},
-               {"Vencto", 20},
-               {"Valor", 24, A::Direita},
-               {"Forma de Pagto", 36},
-               {"Emitente", 20},
-               {"Nosso Número", 40},
-               {"Banco ", 14},
-               {"Nº Cheque", 22},
-               {"Conta Corrente", 59}});
+    const std::vector<Coluna> colunasRecebimentos = {
+        {"Emissão", 20},        {"Documento", 22},     {"Vencto", 20},       {"Valor", 24, A::Direita},
+        {"Forma de Pagto", 36}, {"Emitente", 20},      {"Nosso Número", 40}, {"Banco ", 14},
+        {"Nº Cheque", 22},      {"Conta Corrente", 59}};
+    m.colunas(colunasRecebimentos);
     for (const auto& l : r.recebimentos)
         m.detalhe({l.emissao, l.documento, l.vencto, numero(l.valor, kFmValor), l.formaPagto, l.emitente,
                    l.nossoNumero, l.banco, l.cheque, l.conta});
     {
-        auto c = totais(r.totalRecebimentos, true);
+        auto c = totais(r.totalRecebimentos, direitaDaColuna(colunasRecebimentos, 3));
         auto b = Montador::rotulo(130, "Qtde Boletos Emitidos pelo Vendedor:", 62,
                                   std::to_string(r.boletosVendedor), 14, A::Direita);
         c.insert(c.end(), b.begin(), b.end());
@@ -151,14 +159,15 @@ Documento documentoViagem(const RelatorioViagem& r, const db::Timestamp& agora) 
     m.espaco(3);
 
     m.cabecalho("Despesas de Viagem (pagamentos a confirmar)");
-    m.colunas({{"Emissão", 20},
-               {"Documento", 22},
-               {"Motivo", 70},
-               {"Valor", 24, A::Direita},
-               {"Forma de Pagto", 50}});
+    const std::vector<Coluna> colunasDespesas = {{"Emissão", 20},
+                                                 {"Documento", 22},
+                                                 {"Motivo", 70},
+                                                 {"Valor", 24, A::Direita},
+                                                 {"Forma de Pagto", 50}};
+    m.colunas(colunasDespesas);
     for (const auto& l : r.despesas)
         m.detalhe({l.emissao, l.documento, l.motivo, numero(l.valor, kFmValor), l.formaPagto});
-    m.rodape(totais(r.totalDespesas, true));
+    m.rodape(totais(r.totalDespesas, direitaDaColuna(colunasDespesas, 3)));
     m.espaco(3);
     secaoFormas(m, "Resumo das Despesas por Forma da Pagto", r.despesasPorForma);
 
@@ -171,14 +180,14 @@ Documento documentoViagem(const RelatorioViagem& r, const db::Timestamp& agora) 
                {"Telefone", 53}});
     for (const auto& l : r.clientesNovos)
         m.detalhe({l.nome, l.cnpjCpf, l.cidade, l.uf, l.contato, l.telefone});
-    m.rodape(totais({r.totalClientesNovos, {}}, false));
+    m.rodape(totais({r.totalClientesNovos, {}}));
     m.espaco(3);
 
     m.cabecalho("OCORRÊNCIAS REGISTRADAS");
     m.colunas({{"Data/Hora", 30}, {"Nome do Cliente", 90}, {"Motivo da Ocorrência", 157}});
     for (const auto& l : r.ocorrencias)
         m.detalhe({l.dataHora, l.cliente, l.motivo});
-    m.rodape(totais({r.totalOcorrencias, {}}, false));
+    m.rodape(totais({r.totalOcorrencias, {}}));
     m.espaco(3);
 
     m.cabecalho("RESUMO DAS OPERAÇÕES POR PRODUTO");

@@ -1,6 +1,7 @@
 #include "ui/TfrmAtualizacaoDiaria.h"
 
 #include "app/paths.h"
+#include "app/settings.h"
 #include "kitprep/preflight.h"
 #include "platform/platform.h"
 #include "ui/TfrmMenuPrincipal.h"
@@ -10,6 +11,7 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDate>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -18,8 +20,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 namespace ui {
@@ -78,11 +80,18 @@ TfrmAtualizacaoDiaria::TfrmAtualizacaoDiaria(TfrmMenuPrincipal& main, QWidget* p
     negrito.setBold(true);
     lblPainel_->setFont(negrito);
     lp->addWidget(lblPainel_);
+    // The panel and the status keep their room while empty: the window has a fixed size, and a panel
+    // appearing during a run would squeeze the "Tipo" options over each other.
+    lblPainel_->setMinimumHeight(lblPainel_->fontMetrics().height());
+    QSizePolicy guarda = painel_->sizePolicy();
+    guarda.setRetainSizeWhenHidden(true);
+    painel_->setSizePolicy(guarda);
     painel_->hide();
     raiz->addWidget(painel_);
 
     lblStatus_ = new QLabel(this);
     lblStatus_->setObjectName("lblStatus");
+    lblStatus_->setMinimumHeight(lblStatus_->fontMetrics().height());
     raiz->addWidget(lblStatus_);
 
     auto* botoes = new QHBoxLayout();
@@ -125,7 +134,8 @@ TfrmAtualizacaoDiaria::~TfrmAtualizacaoDiaria() = default;
 void TfrmAtualizacaoDiaria::carregaViagens() {
     viagens_ = intake::viagensAbertas(main_.central().centralTx());
     cbKit_->clear();
-    for (const auto& v : viagens_) cbKit_->addItem(qs(v.nmPessoa), v.noKit);
+    for (const auto& v : viagens_)
+        cbKit_->addItem(qs(v.nmPessoa), v.noKit);
     cbKit_->setCurrentIndex(-1);
 }
 
@@ -138,6 +148,15 @@ void TfrmAtualizacaoDiaria::processar() {
     const QString data = edVencto_->displayText();
     e.vencimento = data.contains(QRegularExpression("[0-9]")) ? ss(data) : std::string();
     e.tipo = grupoTipo_->checkedId();
+    // A date that does not exist (31/02) is said as such, not taken for a date not typed.
+    if (!e.vencimento.empty() && e.tipo != intake::ApenasRecebe &&
+        !QDate::fromString(data.trimmed(), "dd/MM/yyyy").isValid()) {
+        main_.interaction().message(app::MessageKind::Warning, app::kTitleAviso,
+                                    "'" + ss(data.trimmed()) + "' não é uma data válida");
+        edVencto_->setFocus();
+        return;
+    }
+    const int viagemEscolhida = e.viagem ? e.viagem->idAtualizaKit : 0;
 
     executando_ = true;
     bttProcessar_->setEnabled(false);
@@ -156,7 +175,13 @@ void TfrmAtualizacaoDiaria::processar() {
     if (r.foco == intake::FocoAtualizacaoDiaria::Vencimento) edVencto_->setFocus();
     if (r.foco == intake::FocoAtualizacaoDiaria::Kit) cbKit_->setFocus();
     if (r.limparEscolha) cbKit_->setCurrentIndex(-1);
-    if (r.fecharJanela) close();
+    if (r.desfecho == intake::DesfechoAtualizacaoDiaria::Recusada) return;
+    // A trip the run closed (its final remittance came in) leaves nothing to do here.
+    bool aindaAberta = false;
+    carregaViagens();
+    for (const auto& v : viagens_)
+        aindaAberta = aindaAberta || v.idAtualizaKit == viagemEscolhida;
+    if (r.fecharJanela || (viagemEscolhida && !aindaAberta)) close();
 }
 
 void TfrmAtualizacaoDiaria::keyPressEvent(QKeyEvent* e) {

@@ -1,5 +1,6 @@
 #include "ui/TfrmAtualizacaoInicial.h"
 
+#include "app/settings.h"
 #include "kitprep/preflight.h"
 #include "platform/platform.h"
 #include "ui/TfrmMenuPrincipal.h"
@@ -24,6 +25,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -154,8 +156,12 @@ public:
         }
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-        if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-        return qs(kitprep::FaixaList::columnTitle(section));
+        if (orientation != Qt::Horizontal) return {};
+        const bool selecao = section == kitprep::FaixaList::ColSelecionado;
+        if (role == Qt::DisplayRole)
+            return selecao ? QVariant("Sel.") : qs(kitprep::FaixaList::columnTitle(section));
+        if (role == Qt::ToolTipRole && selecao) return "Faixa selecionada (Espaço ou Enter marca e desmarca)";
+        return {};
     }
     Qt::ItemFlags flags(const QModelIndex& index) const override {
         return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
@@ -494,9 +500,14 @@ void TfrmAtualizacaoInicial::regiaoEscolhida() {
 
 void TfrmAtualizacaoInicial::celulaClicada(kitprep::FaixaList& lista, FaixasModel* model,
                                            const QModelIndex& index) {
-    if (executando_ || !index.isValid() || index.column() != kColunaSelecao) return;
-    lista.toggle(index.row());
-    model->linhaAlterada(index.row());
+    if (!index.isValid() || index.column() != kColunaSelecao) return;
+    marcaLinha(lista, model, index.row());
+}
+
+void TfrmAtualizacaoInicial::marcaLinha(kitprep::FaixaList& lista, FaixasModel* model, int row) {
+    if (executando_ || row < 0 || row >= lista.rowCount()) return;
+    lista.toggle(row);
+    model->linhaAlterada(row);
     (&lista == &driver_->nfs() ? edTotalNF_ : edTotalPedido_)->setText(qs(lista.totalText()));
 }
 
@@ -531,6 +542,14 @@ kitprep::EntradaAtualizacaoInicial TfrmAtualizacaoInicial::entrada() const {
 
 void TfrmAtualizacaoInicial::gerar() {
     if (executando_) return;
+    // A due date that does not exist (31/02) is said as such, not taken for a date not typed.
+    const QString vencto = edVencto_->displayText().trimmed();
+    if (vencto.contains(QRegularExpression("[0-9]")) && !QDate::fromString(vencto, kFormatoData).isValid()) {
+        main_.interaction().message(app::MessageKind::Warning, app::kTitleAviso,
+                                    "'" + ss(vencto) + "' não é uma data válida");
+        edVencto_->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     executando_ = true;
     // The button stays disabled while the run goes on; the control that had the focus gets it back
     // unless the run names another one.
@@ -643,11 +662,24 @@ bool TfrmAtualizacaoInicial::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     if (w == edNoKit_) {
-        // Digits and Backspace only; other keys that type something are dropped.
-        if (k->matches(QKeySequence::Paste)) return true;
+        // Of what types a character only the digits go in; editing and moving keys (Tab, Delete, Enter,
+        // Ctrl+A/C/X/V) keep their work, the box's validator refusing a paste that is not digits.
+        if (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
         const QString t = k->text();
-        if (k->key() == Qt::Key_Backspace || t.isEmpty()) return false;
+        if (t.isEmpty() || !t[0].isPrint()) return false;
         return !(t.size() == 1 && t[0] >= '0' && t[0] <= '9');
+    }
+    // Space or Enter ticks the grid's current row, as a click on its box does.
+    const bool marca = k->key() == Qt::Key_Space || k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+    if (marca && (k->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (w == grdNF_) {
+            marcaLinha(driver_->nfs(), mdNF_, grdNF_->currentIndex().row());
+            return true;
+        }
+        if (w == grdPedido_) {
+            marcaLinha(driver_->pedidos(), mdPedido_, grdPedido_->currentIndex().row());
+            return true;
+        }
     }
     return false;
 }

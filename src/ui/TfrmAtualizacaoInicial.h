@@ -77,6 +77,7 @@ private:
     void carregaVeiculo();
     void regiaoEscolhida();
     void celulaClicada(kitprep::FaixaList& lista, FaixasModel* model, const QModelIndex& index);
+    void marcaLinha(kitprep::FaixaList& lista, FaixasModel* model, int row);
     void atualizaGrades();
     void preparaProximoKit();
     void focaControle(kitprep::FocoAtualizacaoInicial foco);

@@ -2,8 +2,8 @@
 
 #include "app/ini_file.h"
 #include "app/permissions.h"
-#include "db/named_params.h"
 #include "app/startup.h"
+#include "db/named_params.h"
 #include "forms/statement_text.h"
 #include "platform/platform.h"
 #include "ui/TfrmCadastroPadrao.h"
@@ -16,9 +16,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QKeyEvent>
 #include <QDateTime>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QMdiArea>
@@ -132,7 +132,8 @@ TfrmClassePrincipal::TfrmClassePrincipal(app::Central& central, app::Interaction
 
 TfrmClassePrincipal::~TfrmClassePrincipal() {
     // Child windows go first: they still talk to this window while they are destroyed.
-    for (QMdiSubWindow* sw : mdi_->subWindowList()) delete sw;
+    for (QMdiSubWindow* sw : mdi_->subWindowList())
+        delete sw;
     CorvanaApplication::setErrorHook(nullptr);
     for (const std::string& f : capturas_) {
         std::error_code ec;
@@ -145,7 +146,9 @@ QPushButton* TfrmClassePrincipal::recordButton(const std::string& name) const {
     return it == buttons_.end() ? nullptr : it->second;
 }
 
-bool TfrmClassePrincipal::ConectaBanco() { return central_.ConectaBanco(); }
+bool TfrmClassePrincipal::ConectaBanco() {
+    return central_.ConectaBanco();
+}
 
 int TfrmClassePrincipal::AdicionaID(const std::string& table, const std::string& field) {
     return app::AdicionaID(central_.centralTx(), table, field);
@@ -211,6 +214,7 @@ void TfrmClassePrincipal::ErroSistema(const std::string& message) {
     ctx.supportAddress =
         app::IniFile(central_.settingsFile()).read("Suporte", "emailsuporte", "suporte@corvana.com.br");
     ctx.ftpHost = central_.session().sHostFtp;
+    ctx.arquivoConfiguracoes = central_.settingsFile();
     ctx.mailer = mailer;
     ctx.runModal = runModal;
     ctx.chooseFolder = escolhePasta;
@@ -218,8 +222,10 @@ void TfrmClassePrincipal::ErroSistema(const std::string& message) {
         if (auto* b = recordButton("bttMostrarTodos")) b->click();
     };
     TfrmErroSistema dlg(this, ui_, message, ctx);
-    if (runModal) runModal(dlg);
-    else dlg.exec();
+    if (runModal)
+        runModal(dlg);
+    else
+        dlg.exec();
 }
 
 void TfrmClassePrincipal::showEvent(QShowEvent* e) {
@@ -236,7 +242,8 @@ void TfrmClassePrincipal::showEvent(QShowEvent* e) {
     if (mostrada_) return;
     mostrada_ = true;
     // The record operations stay reachable through the register windows' keys.
-    for (auto& [name, b] : buttons_) b->setVisible(false);
+    for (auto& [name, b] : buttons_)
+        b->setVisible(false);
     toolbar_->setVisible(false);
     if (!ConectaBanco()) {
         // The message was shown: the program cannot go on without its database.
@@ -246,7 +253,8 @@ void TfrmClassePrincipal::showEvent(QShowEvent* e) {
 }
 
 void TfrmClassePrincipal::encerraPrograma() {
-    QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        qApp, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
     hide();
 }
 
@@ -317,7 +325,8 @@ void TfrmClassePrincipal::limpaDadosAtuais() {
 
 void TfrmClassePrincipal::mostraComandos(bool visible) {
     toolbar_->setVisible(visible);
-    for (auto& [name, b] : buttons_) b->setVisible(visible);
+    for (auto& [name, b] : buttons_)
+        b->setVisible(visible);
 }
 
 bool TfrmClassePrincipal::confirmaSair() {
@@ -368,9 +377,13 @@ bool TfrmClassePrincipal::ofereceSalvar() {
     if (!dsAtual || !dsAtual->editing()) return true;
     if (confirmaSair()) {
         switch (ui_.askYesNoCancel(app::kTitleAviso, "Salvar alterações ?", app::Answer::Yes)) {
-        case app::Answer::Cancel: return false;
-        case app::Answer::No: dsAtual->cancel(); return true;
-        case app::Answer::Yes: break;
+        case app::Answer::Cancel:
+            return false;
+        case app::Answer::No:
+            dsAtual->cancel();
+            return true;
+        case app::Answer::Yes:
+            break;
         }
     }
     salvar(*dsAtual, cadastroAtual);
@@ -563,8 +576,10 @@ void TfrmClassePrincipal::bttPesquisaClick() {
         if (!dsAtual) return;
         TfrmPesquisa dlg(*this, *dsAtual, mywhere);
         dlg.setWindowTitle("Pesquisa - " + (cadastroAtual ? cadastroAtual->windowTitle() : QString()));
-        if (runModal) runModal(dlg);
-        else dlg.exec();
+        if (runModal)
+            runModal(dlg);
+        else
+            dlg.exec();
     });
     executa([this] { TotalRegistros(); });
 }
@@ -574,8 +589,10 @@ void TfrmClassePrincipal::bttOrdenaClick() {
         if (!dsAtual) return;
         TfrmOrdena dlg(*this, *dsAtual);
         dlg.setWindowTitle("Ordena - " + (cadastroAtual ? cadastroAtual->windowTitle() : QString()));
-        if (runModal) runModal(dlg);
-        else dlg.exec();
+        if (runModal)
+            runModal(dlg);
+        else
+            dlg.exec();
     });
     executa([this] { TotalRegistros(); });
 }

@@ -44,6 +44,7 @@ TfrmComentarioUsuario::TfrmComentarioUsuario(QWidget* parent, app::Interaction& 
         comments_[i] = new QPlainTextEdit(this);
         comments_[i]->setObjectName(QString("Memo%1").arg(i + 1));
         comments_[i]->setPlainText(qs(kept[i]));
+        comments_[i]->setTabChangesFocus(true); // Tab goes on to the next entry, as in every other form
         lay->addWidget(comments_[i]);
     }
     auto* row = new QHBoxLayout;
@@ -60,7 +61,9 @@ TfrmComentarioUsuario::TfrmComentarioUsuario(QWidget* parent, app::Interaction& 
     resize(560, 420);
 }
 
-std::string TfrmComentarioUsuario::text(int i) const { return ss(comments_[i]->toPlainText()); }
+std::string TfrmComentarioUsuario::text(int i) const {
+    return ss(comments_[i]->toPlainText());
+}
 
 void TfrmComentarioUsuario::enviar() {
     for (auto* c : comments_)
@@ -97,7 +100,8 @@ TfrmDetalhesTecnicos::TfrmDetalhesTecnicos(QWidget* parent, const std::string& t
 
 // ---- error window ----
 
-TfrmErroSistema::TfrmErroSistema(QWidget* parent, app::Interaction& ui, const std::string& message, Context ctx)
+TfrmErroSistema::TfrmErroSistema(QWidget* parent, app::Interaction& ui, const std::string& message,
+                                 Context ctx)
     : QDialog(parent), ui_(ui), ctx_(std::move(ctx)), untranslated_(message) {
     setObjectName("frmErroSistema");
     setWindowTitle("Corvana Tecnologia da Informação");
@@ -140,14 +144,19 @@ TfrmErroSistema::TfrmErroSistema(QWidget* parent, app::Interaction& ui, const st
     connect(salvar_, &QPushButton::clicked, this, &TfrmErroSistema::salvarRelatorio);
     resize(560, 380);
 
-    const forms::ErrorTranslation t = forms::translateError(message, ctx_.segments, ctx_.ftpHost);
+    const forms::ErrorTranslation t =
+        forms::translateError(message, ctx_.segments, ctx_.ftpHost, ctx_.arquivoConfiguracoes);
     motivo_->setPlainText(qs(t.message));
     instrucoes_->setPlainText(qs(t.instruction));
     if (t.showAll && ctx_.showAll) ctx_.showAll();
 }
 
-std::string TfrmErroSistema::motivo() const { return ss(motivo_->toPlainText()); }
-std::string TfrmErroSistema::instrucoes() const { return ss(instrucoes_->toPlainText()); }
+std::string TfrmErroSistema::motivo() const {
+    return ss(motivo_->toPlainText());
+}
+std::string TfrmErroSistema::instrucoes() const {
+    return ss(instrucoes_->toPlainText());
+}
 
 void TfrmErroSistema::enviarEmail() {
     // A request the mail program could not take keeps its entries for the next attempt.
@@ -158,7 +167,8 @@ void TfrmErroSistema::enviarEmail() {
     TfrmComentarioUsuario dlg(this, ui_, comments_);
     runModal(dlg);
     // However the window closed, what was typed is kept.
-    for (int i = 0; i < 3; ++i) comments_[i] = dlg.text(i);
+    for (int i = 0; i < 3; ++i)
+        comments_[i] = dlg.text(i);
     cancelled_ = dlg.cancelled() || dlg.result() != QDialog::Accepted;
     if (cancelled_) return;
 
@@ -175,7 +185,8 @@ void TfrmErroSistema::enviarEmail() {
     std::vector<std::string> attachments;
     if (!ctx_.picturePath.empty()) attachments.push_back(ctx_.picturePath);
     setEnabled(false);
-    const bool sent = ctx_.mailer && ctx_.mailer(ctx_.supportAddress, forms::kSupportSubject, body, attachments);
+    const bool sent =
+        ctx_.mailer && ctx_.mailer(ctx_.supportAddress, forms::kSupportSubject, body, attachments);
     setEnabled(true);
     naoEnviado_ = !sent;
     relatorio_ = body;
@@ -211,8 +222,12 @@ void TfrmErroSistema::salvarRelatorio() {
 }
 
 void TfrmErroSistema::runModal(QDialog& dlg) {
-    if (ctx_.runModal) ctx_.runModal(dlg);
-    else dlg.exec();
+    escPressionado_ = false;
+    if (ctx_.runModal)
+        ctx_.runModal(dlg);
+    else
+        dlg.exec();
+    escPressionado_ = false;
 }
 
 void TfrmErroSistema::detalhesTecnicos() {
@@ -228,9 +243,22 @@ void TfrmErroSistema::fechar() {
     accept();
 }
 
+void TfrmErroSistema::keyPressEvent(QKeyEvent* e) {
+    // Esc closes on its release, and only when it was pressed here: the release of the Esc that closed
+    // the technical details or the support request reaches this window too.
+    if (e->key() == Qt::Key_Escape) {
+        if (!e->isAutoRepeat()) escPressionado_ = true;
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
 void TfrmErroSistema::keyReleaseEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_Escape) {
-        fechar();
+        if (!e->isAutoRepeat() && escPressionado_) {
+            escPressionado_ = false;
+            fechar();
+        }
         return;
     }
     QDialog::keyReleaseEvent(e);

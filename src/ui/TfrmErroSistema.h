@@ -54,6 +54,7 @@ public:
         std::function<void(forms::SupportReport&)> fillReport; // company, user and dates
         std::string supportAddress;
         std::string ftpHost; // the FTP server of the settings, for FTP failures that do not name it
+        std::string arquivoConfiguracoes; // the settings file, named where an FTP failure points to its keys
         Mailer mailer;
         // Runs the main window's show-all command when a foreign key refused the operation.
         std::function<void()> showAll;
@@ -81,6 +82,7 @@ public:
     const std::string& comentario(int i) const { return comments_[i]; }
 
 protected:
+    void keyPressEvent(QKeyEvent* e) override;
     void keyReleaseEvent(QKeyEvent* e) override;
 
 private:
@@ -91,6 +93,7 @@ private:
     std::string untranslated_;
     std::string comments_[3];
     bool cancelled_ = false;
+    bool escPressionado_ = false;
     bool naoEnviado_ = false; // the last request could not be handed to the mail program
     std::string relatorio_;   // its text
     QPlainTextEdit* motivo_;

@@ -23,8 +23,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
-#include <QRegularExpression>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QStringList>
 #include <QVBoxLayout>
@@ -378,10 +378,10 @@ void TfrmInclusaoFaixaNf::VerificaInconsistencias() {
     janela->Memo1->clear();
     const auto achados = numbering::findAllInconsistencies(principal().central().centralTx());
     QStringList linhas;
-    // Codes kept with their field's trailing blanks read "Modelo PV   ,": the blanks go.
-    static const QRegularExpression brancosAntesDaVirgula(" +,");
+    // The lines as the command line and the trip's notes write them: the model's code keeps its five
+    // characters ("Modelo 01   ,").
     for (const auto& f : achados)
-        linhas << qs(f.line).replace(brancosAntesDaVirgula, ",");
+        linhas << qs(f.line);
     janela->Memo1->setPlainText(linhas.join('\n'));
     if (achados.empty()) {
         aviso(numbering::kNadaEncontrado);

@@ -19,7 +19,8 @@ TfrmLocalIni::TfrmLocalIni(app::Interaction& ui, const std::string& startFolder,
     : QDialog(parent), ui_(ui), startFolder_(startFolder) {
     setObjectName("frmLocalIni");
     setWindowTitle("Conexão com o Banco de Dados");
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    // Its close box cancels; with a title alone the window manager would offer every button.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     auto* lay = new QVBoxLayout(this);
     auto* aviso = new QLabel("AVISO:", this);
     QFont f = aviso->font();
@@ -51,11 +52,14 @@ TfrmLocalIni::TfrmLocalIni(app::Interaction& ui, const std::string& startFolder,
     connect(cancel, &QPushButton::clicked, this, &TfrmLocalIni::cancelar);
 }
 
-void TfrmLocalIni::setChosenFile(const std::string& file) { file_->setText(qs(file)); }
+void TfrmLocalIni::setChosenFile(const std::string& file) {
+    file_->setText(qs(file));
+}
 
 void TfrmLocalIni::browse() {
-    const QString f = QFileDialog::getOpenFileName(this, windowTitle(), qs(startFolder_),
-                                                   "Banco de Dados ( *.fdb ) (*.fdb *.FDB);;Todos os Arquivos (*)");
+    const QString f =
+        QFileDialog::getOpenFileName(this, windowTitle(), qs(startFolder_),
+                                     "Banco de Dados ( *.fdb ) (*.fdb *.FDB);;Todos os Arquivos (*)");
     if (!f.isEmpty()) file_->setText(f);
 }
 

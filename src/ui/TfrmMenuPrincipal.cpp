@@ -57,6 +57,10 @@ TfrmMenuPrincipal::TfrmMenuPrincipal(app::Central& central, app::Interaction& ui
     connect(actInicial_, &QAction::triggered, this, &TfrmMenuPrincipal::comandoAtualizacaoInicial);
     connect(actDiaria_, &QAction::triggered, this, &TfrmMenuPrincipal::comandoAtualizacaoDiaria);
     connect(actSobre_, &QAction::triggered, this, &TfrmMenuPrincipal::abreSobre);
+    // The reprocessing command is registered by its own window; its end also changes the kits.
+    connect(menuAtualizacao_, &QMenu::triggered, this, [this](QAction* a) {
+        if (a && a->objectName() == "mnuReprocessarArquivo") emit kitsAlterados();
+    });
     actFaixas_ = menuTabelas_->addAction("Faixas de Numeração de Documentos");
     actFaixas_->setObjectName("mnuFaixasNumeracao");
     connect(actFaixas_, &QAction::triggered, this, &TfrmMenuPrincipal::comandoFaixasNumeracao);
@@ -98,7 +102,9 @@ void TfrmMenuPrincipal::PcNomeCaption() {
     setWindowTitle(qs("Corvana Central - " + empresa));
 }
 
-QAction* TfrmMenuPrincipal::action(const QString& objectName) const { return findChild<QAction*>(objectName); }
+QAction* TfrmMenuPrincipal::action(const QString& objectName) const {
+    return findChild<QAction*>(objectName);
+}
 
 void TfrmMenuPrincipal::refreshCommands() {
     // A command whose window is not part of this build stays visible but cannot be chosen.
@@ -148,8 +154,10 @@ void TfrmMenuPrincipal::loadLogo() {
     } catch (const std::exception&) {
         pix = QPixmap(); // a logo that cannot be read leaves the picture empty
     }
-    if (pix.isNull()) logo_->clear();
-    else logo_->setPixmap(pix.scaledToHeight(80, Qt::SmoothTransformation));
+    if (pix.isNull())
+        logo_->clear();
+    else
+        logo_->setPixmap(pix.scaledToHeight(80, Qt::SmoothTransformation));
 }
 
 void TfrmMenuPrincipal::hideControlPanel() {
@@ -174,7 +182,8 @@ QWidget* TfrmMenuPrincipal::openChild(QWidget* w) {
     sw->setAttribute(Qt::WA_DeleteOnClose);
     // The program's icon, and the window's own title without the program's name added.
     sw->setWindowIcon(windowIcon());
-    connect(sw, &QObject::destroyed, this, [this] { QTimer::singleShot(0, this, &TfrmMenuPrincipal::PainelControle); });
+    connect(sw, &QObject::destroyed, this,
+            [this] { QTimer::singleShot(0, this, &TfrmMenuPrincipal::PainelControle); });
     sw->show();
     mdiArea()->setActiveSubWindow(sw);
     return w;
@@ -192,6 +201,7 @@ void TfrmMenuPrincipal::comandoAtualizacaoInicial() {
     executa([this] {
         if (!FcValidarConfGerais()) return;
         if (abreAtualizacaoInicial) abreAtualizacaoInicial(*this);
+        emit kitsAlterados();
     });
 }
 
@@ -222,12 +232,15 @@ void TfrmMenuPrincipal::comandoFaixasNumeracao() {
 void TfrmMenuPrincipal::comandoAtualizacaoDiaria() {
     carregaParametrosAtualizacaoDiaria();
     if (abreAtualizacaoDiaria) abreAtualizacaoDiaria(*this);
+    emit kitsAlterados();
 }
 
 void TfrmMenuPrincipal::abreSobre() {
     TfrmSobre dlg(central(), this);
-    if (runModal) runModal(dlg);
-    else dlg.exec();
+    if (runModal)
+        runModal(dlg);
+    else
+        dlg.exec();
 }
 
 void TfrmMenuPrincipal::PainelControle() {

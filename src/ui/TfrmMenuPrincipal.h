@@ -72,6 +72,11 @@ public:
     // Opens maximised, also where no window manager answers the request.
     void abrirMaximizada();
 
+signals:
+    // An exchange command (initial update, daily update, reprocessing) has ended: what the kits' board
+    // shows may have changed.
+    void kitsAlterados();
+
 protected:
     void showEvent(QShowEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;

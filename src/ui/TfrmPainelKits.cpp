@@ -1,5 +1,7 @@
 #include "ui/TfrmPainelKits.h"
 
+#include "data/trip_notes.h"
+#include "kitstatus/discard.h"
 #include "kitstatus/output.h"
 #include "transport/kit_folders.h"
 #include "ui/TfrmAtualizacaoDiaria.h"
@@ -16,11 +18,16 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSplitter>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -51,6 +58,27 @@ public:
         return a.toLongLong() < b.toLongLong();
     }
 };
+
+// The state's cell keeps its colour on the selected row: the selection is drawn as a frame around it.
+class CelulaEstado : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyleOptionViewItem opt = option;
+        const bool selecionada = opt.state & QStyle::State_Selected;
+        opt.state &= ~QStyle::State_Selected;
+        QStyledItemDelegate::paint(p, opt, index);
+        if (!selecionada) return;
+        p->save();
+        p->setPen(QPen(option.palette.color(QPalette::Active, QPalette::Highlight), 3));
+        p->drawRect(QRectF(option.rect).adjusted(1.5, 1.5, -1.5, -1.5));
+        p->restore();
+    }
+};
+
+// Text columns wider than this are cut (with their whole text in the tooltip), so that the grid fits a
+// 1366-pixel screen.
+constexpr int kLarguraTexto = 170;
 
 QColor corDo(kitstatus::Estado e) {
     switch (e) {
@@ -126,8 +154,11 @@ TfrmPainelKits::TfrmPainelKits(TfrmMenuPrincipal& main, QWidget* parent) : QWidg
     grid_ = new QTableWidget(0, cColunas, divisor);
     grid_->setObjectName("gridKits");
     grid_->setHorizontalHeaderLabels({"Kit", "Estado", "Vendedor", "Região", "Viagem", "Situação", "Início",
-                                      "Dias", "Última diária", "Horas", "Docs", "Valor", "NF restantes",
-                                      "Pedido restantes", "Aguard.", "Erros", "FTP"});
+                                      "Dias", "Última diária", "Horas", "Docs", "Valor", "NF rest.",
+                                      "Ped. rest.", "Aguard.", "Erros", "FTP"});
+    grid_->horizontalHeaderItem(cNf)->setToolTip("Números de NF restantes / emprestados");
+    grid_->horizontalHeaderItem(cPedido)->setToolTip("Números de Pedido restantes / emprestados");
+    grid_->setItemDelegateForColumn(cEstado, new CelulaEstado(grid_));
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -135,6 +166,7 @@ TfrmPainelKits::TfrmPainelKits(TfrmMenuPrincipal& main, QWidget* parent) : QWidg
     grid_->setSortingEnabled(true);
     grid_->sortByColumn(cKit, Qt::AscendingOrder);
     grid_->horizontalHeader()->setStretchLastSection(true);
+    grid_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     mmDetalhe_ = new QPlainTextEdit(divisor);
     mmDetalhe_->setObjectName("mmDetalhe");
     mmDetalhe_->setReadOnly(true);
@@ -149,9 +181,13 @@ TfrmPainelKits::TfrmPainelKits(TfrmMenuPrincipal& main, QWidget* parent) : QWidg
     bttErros_->setObjectName("bttPastaErros");
     bttReprocessar_ = new QPushButton("Reprocessar Arquivo de erros", this);
     bttReprocessar_->setObjectName("bttReprocessar");
+    bttDescartar_ = new QPushButton("Descartar Arquivo de erros", this);
+    bttDescartar_->setObjectName("bttDescartar");
+    bttDescartar_->setToolTip(
+        "Põe de lado, com o motivo, um arquivo rejeitado já tratado (pasta erros/descartados)");
     bttRelatorio_ = new QPushButton("Relatório da Viagem", this);
     bttRelatorio_->setObjectName("bttRelatorio");
-    for (QPushButton* b : {bttDiaria_, bttErros_, bttReprocessar_, bttRelatorio_})
+    for (QPushButton* b : {bttDiaria_, bttErros_, bttReprocessar_, bttDescartar_, bttRelatorio_})
         acoes->addWidget(b);
     acoes->addStretch();
     lay->addLayout(acoes);
@@ -164,6 +200,17 @@ TfrmPainelKits::TfrmPainelKits(TfrmMenuPrincipal& main, QWidget* parent) : QWidg
     connect(bttErros_, &QPushButton::clicked, this, comando(&TfrmPainelKits::abrePastaErros));
     connect(bttReprocessar_, &QPushButton::clicked, this, comando(&TfrmPainelKits::reprocessaErro));
     connect(bttRelatorio_, &QPushButton::clicked, this, comando(&TfrmPainelKits::abreRelatorioViagem));
+    connect(bttDescartar_, &QPushButton::clicked, this, comando(&TfrmPainelKits::descartaErro));
+    // A daily update, initial update or reprocessing started from the menu changes what the board shows.
+    connect(&main_, &TfrmMenuPrincipal::kitsAlterados, this, comando(&TfrmPainelKits::atualizar));
+    // The board does not work on the record toolbar: while it is the active window the toolbar of a
+    // register window opened over it goes away, and its buttons no longer hang over the board.
+    connect(main_.mdiArea(), &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sw) {
+        if (!sw || sw->widget() != this) return;
+        main_.limpaDadosAtuais();
+        main_.mostraComandos(false);
+        main_.statusPanel(0)->clear(); // the record count of the register window
+    });
     connect(grid_, &QTableWidget::itemSelectionChanged, this, [this] {
         mostraDetalhe();
         habilitaAcoes();
@@ -174,11 +221,33 @@ TfrmPainelKits::TfrmPainelKits(TfrmMenuPrincipal& main, QWidget* parent) : QWidg
     connect(timer_, &QTimer::timeout, this, comando(&TfrmPainelKits::atualizar));
 
     resize(1100, 560);
+    main_.mdiArea()->viewport()->installEventFilter(this);
     atualizar();
+}
+
+bool TfrmPainelKits::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == main_.mdiArea()->viewport() && event->type() == QEvent::Resize) cabeNaMoldura();
+    return QWidget::eventFilter(watched, event);
+}
+
+void TfrmPainelKits::cabeNaMoldura() {
+    auto* moldura = qobject_cast<QMdiSubWindow*>(parentWidget());
+    if (!moldura || moldura->isMaximized() || moldura->isMinimized()) return;
+    const QSize area = main_.mdiArea()->viewport()->size();
+    if (area.isEmpty()) return;
+    QRect r = moldura->geometry();
+    r.setWidth(std::min(r.width(), area.width()));
+    r.setHeight(std::min(r.height(), area.height()));
+    r.moveLeft(std::clamp(r.left(), 0, area.width() - r.width()));
+    r.moveTop(std::clamp(r.top(), 0, area.height() - r.height()));
+    if (r != moldura->geometry()) moldura->setGeometry(r);
 }
 
 void TfrmPainelKits::atualizar() {
     const int kitAntes = linhaSelecionada() ? linhaSelecionada()->noKit : -1;
+    // A refresh leaves the grid scrolled where the user left it.
+    const int rolagemH = grid_->horizontalScrollBar()->value();
+    const int rolagemV = grid_->verticalScrollBar()->value();
     kitstatus::EntradaStatus e = kitstatus::entradaDe(main_.central(), ckFtp_->isChecked());
     // Every few minutes, as the settings say; the next one counts from this refresh.
     timer_->start(e.limites.minutosAtualizacao * 60 * 1000);
@@ -192,6 +261,8 @@ void TfrmPainelKits::atualizar() {
         grid_->selectRow(0);
     mostraDetalhe();
     habilitaAcoes();
+    grid_->horizontalScrollBar()->setValue(rolagemH);
+    grid_->verticalScrollBar()->setValue(rolagemV);
 }
 
 void TfrmPainelKits::preencheGrid() {
@@ -237,7 +308,18 @@ void TfrmPainelKits::preencheGrid() {
         poe(cServidor, servidor(l), qs(servidor(l)));
     }
     grid_->setSortingEnabled(true);
+    // Columns as wide as their texts, the sort arrow's room only on the sorted column: the 17 columns
+    // fit a 1366-pixel screen.
+    QHeaderView* cabecalho = grid_->horizontalHeader();
+    cabecalho->setSortIndicatorShown(false);
     grid_->resizeColumnsToContents();
+    cabecalho->setSortIndicatorShown(true);
+    const int ordenada = cabecalho->sortIndicatorSection();
+    if (ordenada >= 0 && ordenada < cColunas)
+        grid_->setColumnWidth(ordenada, grid_->columnWidth(ordenada) +
+                                            style()->pixelMetric(QStyle::PM_HeaderMarkSize) + 8);
+    for (int c : {cVendedor, cRegiao, cSituacao})
+        if (grid_->columnWidth(c) > kLarguraTexto) grid_->setColumnWidth(c, kLarguraTexto);
 }
 
 const kitstatus::LinhaKit* TfrmPainelKits::linhaSelecionada() const {
@@ -307,12 +389,20 @@ void TfrmPainelKits::habilitaAcoes() {
     bttErros_->setEnabled(l != nullptr);
     bttReprocessar_->setEnabled(l != nullptr);
     bttRelatorio_->setEnabled(l != nullptr);
+    bttDescartar_->setEnabled(l != nullptr && l->erros > 0);
 }
 
 std::string TfrmPainelKits::pastaErros(const kitstatus::LinhaKit& l) const {
     const transport::KitFolders pastas = transport::KitFolders::of(main_.central());
     return pastas.join(pastas.exchangeFolder(std::to_string(l.noKit), transport::kAtualizacaoVendedor),
                        transport::kErros);
+}
+
+std::vector<std::string> TfrmPainelKits::pastasErros(const kitstatus::LinhaKit& l) const {
+    const transport::KitFolders pastas = transport::KitFolders::of(main_.central());
+    const std::string kit = std::to_string(l.noKit);
+    return {pastas.join(pastas.exchangeFolder(kit, transport::kAtualizacaoVendedor), transport::kErros),
+            pastas.join(pastas.exchangeFolder(kit, transport::kRemessaVendedor), transport::kErros)};
 }
 
 void TfrmPainelKits::abreAtualizacaoDiaria() {
@@ -340,7 +430,103 @@ void TfrmPainelKits::abrePastaErros() {
                                     "O Kit " + std::to_string(l->noKit) + " não tem a pasta " + pasta);
         return;
     }
+    // Where no file manager takes the folder, the user is told so with its path.
     main_.interaction().openFolder(pasta);
+}
+
+void TfrmPainelKits::descartaErro() {
+    const kitstatus::LinhaKit* l = linhaSelecionada();
+    if (!l) return;
+    const int kit = l->noKit, viagem = l->idAtualizaKit;
+    const std::vector<std::string> arquivos = kitstatus::arquivosEmErros(pastasErros(*l));
+    if (arquivos.empty()) {
+        main_.interaction().message(app::MessageKind::Information, app::kTitleAviso,
+                                    "O Kit " + std::to_string(kit) + " não tem arquivos na pasta erros");
+        return;
+    }
+    std::string arquivo, motivo;
+    {
+        TfrmDescartarErro janela(arquivos, &main_);
+        if (main_.runModal)
+            main_.runModal(janela);
+        else
+            janela.exec();
+        if (janela.result() != QDialog::Accepted) return;
+        arquivo = janela.arquivo();
+        motivo = janela.motivo();
+    }
+    const app::Session& s = main_.central().session();
+    const std::string usuario = s.loginusuario.empty() ? s.Nm_usuario : s.loginusuario;
+    const db::Timestamp agora = db::Timestamp::now();
+    kitstatus::Descarte d;
+    try {
+        d = kitstatus::descartaArquivoErro(arquivo, motivo, usuario, agora.toDmyHms());
+    } catch (const std::runtime_error& e) {
+        main_.interaction().message(app::MessageKind::Warning, app::kTitleAviso, e.what());
+        return;
+    }
+    data::PcAtualizaTxFechamento(main_.central().centralTx(),
+                                 "Arquivo " + fs::path(arquivo).filename().string() + " descartado em " +
+                                     agora.toDmyHms() + " por " + usuario + ". Motivo: " + motivo,
+                                 viagem);
+    main_.interaction().message(app::MessageKind::Information, app::kTitleAviso,
+                                "Arquivo descartado:\n" + arquivo + "\nfoi movido para\n" + d.destino);
+    atualizar();
+}
+
+TfrmDescartarErro::TfrmDescartarErro(const std::vector<std::string>& arquivos, QWidget* parent)
+    : QDialog(parent), arquivos_(arquivos) {
+    setObjectName("frmDescartarErro");
+    setWindowTitle("Descartar Arquivo de erros");
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    auto* lay = new QVBoxLayout(this);
+    lay->addWidget(new QLabel("Arquivo a descartar (vai para a pasta erros/descartados):", this));
+    lista_ = new QListWidget(this);
+    lista_->setObjectName("lstArquivos");
+    for (const auto& a : arquivos_) {
+        const fs::path p(a);
+        lista_->addItem(qs(p.parent_path().parent_path().filename().string() + "/" +
+                           p.parent_path().filename().string() + "/" + p.filename().string()));
+    }
+    lista_->setCurrentRow(0);
+    lay->addWidget(lista_, 1);
+    lay->addWidget(new QLabel("Motivo:", this));
+    motivo_ = new QLineEdit(this);
+    motivo_->setObjectName("edMotivo");
+    motivo_->setMaxLength(200);
+    lay->addWidget(motivo_);
+    auto* botoes = new QHBoxLayout;
+    botoes->addStretch();
+    descartar_ = new QPushButton("Descartar", this);
+    descartar_->setObjectName("bttDescartar");
+    descartar_->setDefault(true);
+    auto* cancelar = new QPushButton("Cancelar", this);
+    cancelar->setObjectName("bttCancelar");
+    botoes->addWidget(descartar_);
+    botoes->addWidget(cancelar);
+    lay->addLayout(botoes);
+    connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);
+    connect(descartar_, &QPushButton::clicked, this, [this] {
+        if (lista_->currentRow() < 0) return;
+        if (motivo_->text().trimmed().isEmpty()) {
+            motivo_->setFocus();
+            motivo_->setPlaceholderText("Informe o motivo do descarte");
+            return;
+        }
+        accept();
+    });
+    motivo_->setFocus();
+    resize(560, 320);
+}
+
+std::string TfrmDescartarErro::arquivo() const {
+    const int i = lista_->currentRow();
+    return i >= 0 && i < static_cast<int>(arquivos_.size()) ? arquivos_[static_cast<std::size_t>(i)]
+                                                            : std::string();
+}
+
+std::string TfrmDescartarErro::motivo() const {
+    return ss(motivo_->text().trimmed());
 }
 
 void TfrmPainelKits::reprocessaErro() {
@@ -396,6 +582,7 @@ void registerPainelKits(TfrmMenuPrincipal& main) {
             if (QWidget* moldura = janela->parentWidget()) {
                 const QSize area = main.mdiArea()->viewport()->size();
                 moldura->resize(std::min(1600, area.width()), std::min(640, area.height()));
+                janela->cabeNaMoldura();
             }
         });
     };

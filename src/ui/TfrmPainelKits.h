@@ -6,12 +6,15 @@
 
 #include "kitstatus/kit_status.h"
 
+#include <QDialog>
 #include <QWidget>
 
 #include <vector>
 
 class QCheckBox;
 class QLabel;
+class QLineEdit;
+class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 class QTableWidget;
@@ -33,6 +36,13 @@ public:
     void abrePastaErros();
     void reprocessaErro();
     void abreRelatorioViagem();
+    // "Descartar Arquivo de erros": a rejected file of the kit set aside into "erros/descartados" with
+    // the reason the user gives, noted in the trip's notes.
+    void descartaErro();
+
+    // Keeps the board's frame wholly inside the main window's area (its buttons never under the status
+    // bar), also when a toolbar takes room from the area.
+    void cabeNaMoldura();
 
     // The row shown on a grid line (after sorting), or null.
     const kitstatus::LinhaKit* linhaSelecionada() const;
@@ -49,6 +59,7 @@ public:
     QPushButton* bttPastaErros() const { return bttErros_; }
     QPushButton* bttReprocessar() const { return bttReprocessar_; }
     QPushButton* bttRelatorio() const { return bttRelatorio_; }
+    QPushButton* bttDescartar() const { return bttDescartar_; }
 
     // The grid's columns.
     enum Coluna {
@@ -72,11 +83,15 @@ public:
         cColunas
     };
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void preencheGrid();
     void mostraDetalhe();
     void habilitaAcoes();
     std::string pastaErros(const kitstatus::LinhaKit& l) const;
+    std::vector<std::string> pastasErros(const kitstatus::LinhaKit& l) const;
 
     TfrmMenuPrincipal& main_;
     std::vector<kitstatus::LinhaKit> linhas_;
@@ -86,7 +101,25 @@ private:
     QLabel* lblAtualizado_ = nullptr;
     QTimer* timer_ = nullptr;
     QPushButton *bttAtualizar_ = nullptr, *bttDiaria_ = nullptr, *bttErros_ = nullptr,
-                *bttReprocessar_ = nullptr, *bttRelatorio_ = nullptr;
+                *bttReprocessar_ = nullptr, *bttRelatorio_ = nullptr, *bttDescartar_ = nullptr;
+};
+
+// The choice of the file to set aside and the reason.
+class TfrmDescartarErro : public QDialog {
+    Q_OBJECT
+public:
+    TfrmDescartarErro(const std::vector<std::string>& arquivos, QWidget* parent = nullptr);
+    QListWidget* lstArquivos() const { return lista_; }
+    QLineEdit* edMotivo() const { return motivo_; }
+    QPushButton* bttDescartar() const { return descartar_; }
+    std::string arquivo() const;
+    std::string motivo() const;
+
+private:
+    std::vector<std::string> arquivos_;
+    QListWidget* lista_ = nullptr;
+    QLineEdit* motivo_ = nullptr;
+    QPushButton* descartar_ = nullptr;
 };
 
 // Puts "Painel dos Kits" in the "Atualização" menu and on the control panel (one window at a time).

@@ -87,7 +87,8 @@ void TfrmRelParComissaoVend::Imprimir() {
 
 TfrmRelParComissaoVend* abreComissaoVendedores(TfrmMenuPrincipal& main) {
     auto* w = new TfrmRelParComissaoVend(main, &main);
-    w->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+    // Its own set of title bar buttons: a window of fixed size offers no maximise button.
+    w->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                       Qt::WindowCloseButtonHint);
     w->setWindowModality(Qt::ApplicationModal);
     w->setAttribute(Qt::WA_DeleteOnClose);

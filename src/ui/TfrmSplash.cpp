@@ -29,7 +29,9 @@ TfrmSplash::TfrmSplash(app::Central& central, app::Interaction& ui, QWidget* par
     : QDialog(parent), central_(central), ui_(ui) {
     setObjectName("frmSplash");
     setWindowTitle("Corvana Central");
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    // A close box of its own: a title alone leaves the window manager every button, maximise included,
+    // on this window of fixed size.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     utilIniFile = platform::executableFolder() + "CorvanaUtil.INI";
 
     auto* lay = new QVBoxLayout(this);
@@ -104,7 +106,8 @@ TfrmSplash::TfrmSplash(app::Central& central, app::Interaction& ui, QWidget* par
 
     for (QWidget* w : std::initializer_list<QWidget*>{lblUsuario_, usuario_, lblSenha_, senha_})
         w->hide();
-    for (QWidget* w : std::initializer_list<QWidget*>{bevel_, lblNova_, novaSenha_, lblRepetir_, repetirSenha_, cancelar_})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{bevel_, lblNova_, novaSenha_, lblRepetir_, repetirSenha_, cancelar_})
         w->hide();
     setFixedSize(420, kHeight);
 }
@@ -151,7 +154,8 @@ bool TfrmSplash::showSequence() {
             CorvanaApplication::reportError(e.what());
         }
     }
-    for (auto* b : {entrar_, sair_, alterar_, cancelar_}) b->setEnabled(true);
+    for (auto* b : {entrar_, sair_, alterar_, cancelar_})
+        b->setEnabled(true);
     return true;
 }
 
@@ -160,8 +164,10 @@ db::Transaction& TfrmSplash::startTx() {
         startTx_.reset();
         start_.open(central_.paramsFor(central_.session().updateDatabaseName));
     }
-    if (!startTx_) startTx_ = std::make_unique<db::Transaction>(start_);
-    else if (!startTx_->isActive()) startTx_->start();
+    if (!startTx_)
+        startTx_ = std::make_unique<db::Transaction>(start_);
+    else if (!startTx_->isActive())
+        startTx_->start();
     return *startTx_;
 }
 
@@ -184,7 +190,8 @@ void TfrmSplash::prepareLogin() {
 }
 
 bool TfrmSplash::checkUser(bool clearPasswordOnFailure) {
-    const app::LoginCheck c = app::checkLogin(startTx(), ss(usuario_->text()), ss(senha_->text()), central_.session());
+    const app::LoginCheck c =
+        app::checkLogin(startTx(), ss(usuario_->text()), ss(senha_->text()), central_.session());
     if (c == app::LoginCheck::Ok) return true;
     ++tentativa_;
     ui_.message(app::MessageKind::Warning, app::kTitleAviso, app::loginMessage(c));
@@ -229,7 +236,8 @@ void TfrmSplash::entrar() {
 
 void TfrmSplash::setChangeMode(bool on) {
     alterarSenha_ = on;
-    for (QWidget* w : std::initializer_list<QWidget*>{bevel_, lblNova_, novaSenha_, lblRepetir_, repetirSenha_, cancelar_})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{bevel_, lblNova_, novaSenha_, lblRepetir_, repetirSenha_, cancelar_})
         w->setVisible(on);
     alterar_->setVisible(!on);
     entrar_->setText(on ? "Confirmar" : "Entrar");
@@ -249,7 +257,9 @@ void TfrmSplash::cancelar() {
     alterar_->setFocus();
 }
 
-void TfrmSplash::sair() { endProgram(); }
+void TfrmSplash::sair() {
+    endProgram();
+}
 
 void TfrmSplash::endProgram() {
     terminated_ = true;
@@ -271,14 +281,16 @@ void TfrmSplash::keyPressEvent(QKeyEvent* e) {
 
 bool TfrmSplash::eventFilter(QObject* o, QEvent* e) {
     // Leaving "Repetir Senha:" moves on to "Confirmar".
-    if (o == repetirSenha_ && e->type() == QEvent::FocusOut && alterarSenha_ && isVisible()) entrar_->setFocus();
+    if (o == repetirSenha_ && e->type() == QEvent::FocusOut && alterarSenha_ && isVisible())
+        entrar_->setFocus();
     return QDialog::eventFilter(o, e);
 }
 
 void TfrmSplash::closeEvent(QCloseEvent* e) {
-    // Alt+F4 and the close box are swallowed: the window closes through its own buttons.
+    // Alt+F4 and the close box do what "Sair" does, when it may be pressed; otherwise nothing.
     if (!allowClose_) {
         e->ignore();
+        if (sair_->isEnabled()) sair();
         return;
     }
     QDialog::closeEvent(e);

@@ -2,9 +2,13 @@
 
 #include <QFont>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QPainter>
 #include <QPixmap>
+#include <QTranslator>
 
+#include <clocale>
 #include <exception>
 #include <iostream>
 
@@ -22,6 +26,26 @@ CorvanaApplication::CorvanaApplication(int& argc, char** argv) : QApplication(ar
     // No display name: the window system would add it to every window's title, which already names the
     // program where it should.
     setWindowIcon(iconePrograma());
+    usaPortuguesDoBrasil();
+}
+
+bool CorvanaApplication::usaPortuguesDoBrasil() {
+    // The program is Brazilian whatever the workstation is set to: its forms show and read numbers and
+    // dates as the reports print them, and Qt's own dialogs (buttons, calendar, file dialog) speak
+    // Portuguese. The C library keeps its neutral numbers, which the core's texts rely on.
+    const QLocale ptBR(QLocale::Portuguese, QLocale::Brazil);
+    QLocale::setDefault(ptBR);
+    std::setlocale(LC_NUMERIC, "C");
+    static QTranslator* traducao = nullptr;
+    if (traducao) return true;
+    auto* t = new QTranslator(qApp);
+    if (!t->load(ptBR, "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete t;
+        return false;
+    }
+    installTranslator(t);
+    traducao = t;
+    return true;
 }
 
 QIcon CorvanaApplication::iconePrograma() {
@@ -58,7 +82,9 @@ bool CorvanaApplication::notify(QObject* receiver, QEvent* event) {
     return false;
 }
 
-void CorvanaApplication::setErrorHook(std::function<void(const std::string&)> h) { hook() = std::move(h); }
+void CorvanaApplication::setErrorHook(std::function<void(const std::string&)> h) {
+    hook() = std::move(h);
+}
 
 void CorvanaApplication::reportError(const std::string& message) {
     if (hook()) {

@@ -18,6 +18,8 @@ public:
     // The program's icon, on every window.
     static QIcon iconePrograma();
     static void reportError(const std::string& message);
+    // pt_BR for numbers, dates and Qt's own texts; false when Qt's Portuguese texts are not installed.
+    static bool usaPortuguesDoBrasil();
 };
 
 } // namespace ui

@@ -1,11 +1,15 @@
 #include "ui/gui_interaction.h"
 
+#include "app/settings.h"
+#include "platform/platform.h"
 #include "ui/TfrmLogErros.h"
 
 #include <QApplication>
 #include <QDesktopServices>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -15,24 +19,47 @@
 
 namespace ui {
 
+namespace {
+
+// A window manager fits the title bar to the box, which Qt sizes to its text: a short text cut the title
+// ("Aviso...tema"). The box is made wide enough for its whole title and the title bar's buttons.
+void cabeOTitulo(QMessageBox& box) {
+    const int largura = QFontMetrics(box.font()).horizontalAdvance(box.windowTitle()) + 160;
+    if (auto* grade = qobject_cast<QGridLayout*>(box.layout()))
+        grade->addItem(new QSpacerItem(largura, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                       grade->rowCount(), 0, 1, grade->columnCount());
+}
+
+} // namespace
+
 GuiInteraction::GuiInteraction(QWidget* parent) : parent_(parent) {
     abreNoDesktop = [](const std::string& path) {
         return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(qs(path)).absoluteFilePath()));
     };
+    abrePastaNoDesktop = [](const std::string& path) { return platform::openFolderWithDesktop(path); };
 }
 
 void GuiInteraction::message(app::MessageKind kind, const std::string& title, const std::string& text) {
     QMessageBox box(parent_);
     box.setText(qs(text));
     switch (kind) {
-    case app::MessageKind::Error: box.setIcon(QMessageBox::Critical); break;
-    case app::MessageKind::Warning: box.setIcon(QMessageBox::Warning); break;
-    case app::MessageKind::Information: box.setIcon(QMessageBox::Information); break;
-    case app::MessageKind::Plain: box.setIcon(QMessageBox::NoIcon); break;
+    case app::MessageKind::Error:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case app::MessageKind::Warning:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case app::MessageKind::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case app::MessageKind::Plain:
+        box.setIcon(QMessageBox::NoIcon);
+        break;
     }
     // A plain message carries no title of its own.
     box.setWindowTitle(kind == app::MessageKind::Plain ? QString("Corvana Central") : qs(title));
     box.setStandardButtons(QMessageBox::Ok);
+    cabeOTitulo(box);
     QApplication::restoreOverrideCursor();
     box.exec();
 }
@@ -42,10 +69,12 @@ bool GuiInteraction::askYesNo(const std::string& title, const std::string& text,
     box.button(QMessageBox::Yes)->setText("&Sim");
     box.button(QMessageBox::No)->setText("&Não");
     box.setDefaultButton(defaultYes ? QMessageBox::Yes : QMessageBox::No);
+    cabeOTitulo(box);
     return box.exec() == QMessageBox::Yes;
 }
 
-app::Answer GuiInteraction::askYesNoCancel(const std::string& title, const std::string& text, app::Answer def) {
+app::Answer GuiInteraction::askYesNoCancel(const std::string& title, const std::string& text,
+                                           app::Answer def) {
     QMessageBox box(QMessageBox::Question, qs(title), qs(text),
                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent_);
     box.button(QMessageBox::Yes)->setText("&Sim");
@@ -54,10 +83,14 @@ app::Answer GuiInteraction::askYesNoCancel(const std::string& title, const std::
     box.setDefaultButton(def == app::Answer::Yes  ? QMessageBox::Yes
                          : def == app::Answer::No ? QMessageBox::No
                                                   : QMessageBox::Cancel);
+    cabeOTitulo(box);
     switch (box.exec()) {
-    case QMessageBox::Yes: return app::Answer::Yes;
-    case QMessageBox::No: return app::Answer::No;
-    default: return app::Answer::Cancel;
+    case QMessageBox::Yes:
+        return app::Answer::Yes;
+    case QMessageBox::No:
+        return app::Answer::No;
+    default:
+        return app::Answer::Cancel;
     }
 }
 
@@ -114,7 +147,12 @@ void GuiInteraction::openTextFile(const std::string& path) {
 }
 
 void GuiInteraction::openFolder(const std::string& path) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(qs(path)).absoluteFilePath()));
+    if (abrePastaNoDesktop && abrePastaNoDesktop(path)) return;
+    // No file manager took it: the user learns where the folder is.
+    message(
+        app::MessageKind::Warning, app::kTitleAviso,
+        "Não foi possível abrir a pasta: nenhum gerenciador de arquivos respondeu.\nAbra-a pelo caminho:\n" +
+            path);
 }
 
 void InteracaoJanela::progressText(const std::string& text) {

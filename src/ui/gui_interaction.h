@@ -36,6 +36,8 @@ public:
     // Opens a file with the desktop's program; false when none could be started (tests replace it). A
     // text file the desktop cannot open is shown in a window of the program.
     std::function<bool(const std::string&)> abreNoDesktop;
+    // Opens a folder with the desktop's file manager; false when none took it (replaceable in tests).
+    std::function<bool(const std::string&)> abrePastaNoDesktop;
 
 private:
     QPointer<QWidget> parent_;
@@ -74,7 +76,11 @@ private:
     QPointer<QProgressBar> barra_;
 };
 
-inline QString qs(const std::string& s) { return QString::fromStdString(s); }
-inline std::string ss(const QString& s) { return s.toStdString(); }
+inline QString qs(const std::string& s) {
+    return QString::fromStdString(s);
+}
+inline std::string ss(const QString& s) {
+    return s.toStdString();
+}
 
 } // namespace ui

@@ -45,10 +45,14 @@ public:
         for (std::size_t i = 0; i < corpo.size(); ++i) {
             const Faixa& f = corpo[i];
             double precisa = f.altura;
-            // A heading stays with its column titles and first row.
+            // A heading stays with its column titles and first row; a section's last row stays with its
+            // footer, so that no footer opens a page alone.
             if (f.tipo == TipoFaixa::Cabecalho)
                 for (std::size_t k = i + 1; k < corpo.size() && k <= i + 2; ++k)
                     precisa += corpo[k].altura;
+            if (f.tipo == TipoFaixa::Detalhe && i + 1 < corpo.size() &&
+                corpo[i + 1].tipo == TipoFaixa::Rodape)
+                precisa += corpo[i + 1].altura;
             if (f.tipo != TipoFaixa::Espaco && y_ + precisa > limite()) {
                 novaPagina();
                 if (f.tipo == TipoFaixa::Detalhe && f.cabecalhoSecao >= 0)

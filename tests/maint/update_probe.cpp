@@ -6,6 +6,8 @@
 #include "platform/platform.h"
 
 #include <fstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -31,17 +33,26 @@ private:
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
     std::ofstream log(platform::executableFolder() + "probe.log", std::ios::app);
     log << "início: " << platform::fileModified(platform::executablePath()) << '\n' << std::flush;
+    // The program's command line: "--ini FILE" names the settings file, as in the program itself.
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    std::string settings = platform::settingsFileFor(platform::executablePath());
+    for (std::size_t i = 0; i + 1 < args.size(); ++i)
+        if (args[i] == "--ini") settings = args[i + 1];
+    log << "argumentos:";
+    for (const auto& a : args)
+        log << " [" << a << "]";
+    log << '\n' << std::flush;
     LogInteraction ui(log);
-    app::Central central(ui, platform::settingsFileFor(platform::executablePath()), platform::separator());
+    app::Central central(ui, settings, platform::separator());
     if (!central.conectaInicio(central.settings().nomearquivo)) {
         log << "sem conexão\n";
         return 1;
     }
     try {
-        const bool go = maint::VerificaUpdate(central) == maint::UpdateOutcome::Continue;
+        const bool go = maint::VerificaUpdate(central, 1, args) == maint::UpdateOutcome::Continue;
         log << (go ? "continua" : "encerra") << '\n';
     } catch (const std::exception& e) {
         log << "erro: " << e.what() << '\n';

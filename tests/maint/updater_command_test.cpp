@@ -41,6 +41,25 @@ TEST(UpdaterCommand, WrittenAndReadBack) {
     EXPECT_EQ(win->updateFolder, "C:\\ERP\\Update");
 }
 
+// The program's own arguments ride along, in order, whatever characters they hold.
+TEST(UpdaterCommand, TheProgramsArgumentsRideAlong) {
+    const std::vector<std::string> programa = {"--ini", "/srv/Configuração Filial/filial 2.INI", "50%", "@x"};
+    const auto args = maint::updaterArguments("/u", "/e", "P", programa);
+    ASSERT_EQ(args.size(), 8u);
+    EXPECT_EQ(args[4], "@R--ini");
+    EXPECT_EQ(args[6], "@R50%25");
+    std::string linha;
+    for (const auto& a : args)
+        linha += (linha.empty() ? "" : " ") + a;
+    for (const auto& form : {args, std::vector<std::string>{linha}}) {
+        const auto r = maint::parseUpdaterArguments(form, '/');
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->programArguments, programa);
+    }
+    EXPECT_FALSE(maint::parseUpdaterArguments({"@F1 @M/u @E/e @AP @R%4"}, '/'));
+    EXPECT_FALSE(maint::parseUpdaterArguments({"@F1 @M/u @E/e @AP @R%zz"}, '/'));
+}
+
 TEST(UpdaterCommand, MissingOrMalformedPartsAreRefused) {
     const std::vector<std::string> bad[] = {
         {},

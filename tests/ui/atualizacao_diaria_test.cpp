@@ -30,22 +30,24 @@ class AtualizacaoDiariaTela : public formstest::FormsFixture {
 protected:
     void SetUp() override {
         FormsFixture::SetUp();
-        for (const char* f : {"RemessaCentral", "AtualizacaoCentral", "RemessaVendedor", "AtualizacaoVendedor"})
+        for (const char* f :
+             {"RemessaCentral", "AtualizacaoCentral", "RemessaVendedor", "AtualizacaoVendedor"})
             std::filesystem::create_directories(ftp.path(std::string("Vendedores/Kit3/") + f));
         ftp.configure(demo.settingsFile());
         // Two open trips and a closed one.
-        this->demo.exec("insert into mov_atualiza_kit (id_atualiza_kit, no_kit, id_vendedor, id_regiao_venda, "
-                        "id_empresa, id_situacao, dh_atualiza_inicial) values (1, 4, " +
-                        std::to_string(demo::kSeller2) + ", " + std::to_string(demo::kCleanRegion) +
-                        ", 1, 1, current_timestamp);"
-                        "insert into mov_atualiza_kit (id_atualiza_kit, no_kit, id_vendedor, id_regiao_venda, "
-                        "id_empresa, id_situacao, dh_atualiza_inicial) values (2, 3, " +
-                        std::to_string(demo::kSeller1) + ", " + std::to_string(demo::kCleanRegion) +
-                        ", 1, 1, current_timestamp);"
-                        "insert into mov_atualiza_kit (id_atualiza_kit, no_kit, id_vendedor, id_regiao_venda, "
-                        "id_empresa, id_situacao, dh_atualiza_inicial, dh_atualiza_final) values (3, 9, " +
-                        std::to_string(demo::kSeller1) + ", " + std::to_string(demo::kCleanRegion) +
-                        ", 1, 2, current_timestamp, current_timestamp);");
+        this->demo.exec(
+            "insert into mov_atualiza_kit (id_atualiza_kit, no_kit, id_vendedor, id_regiao_venda, "
+            "id_empresa, id_situacao, dh_atualiza_inicial) values (1, 4, " +
+            std::to_string(demo::kSeller2) + ", " + std::to_string(demo::kCleanRegion) +
+            ", 1, 1, current_timestamp);"
+            "insert into mov_atualiza_kit (id_atualiza_kit, no_kit, id_vendedor, id_regiao_venda, "
+            "id_empresa, id_situacao, dh_atualiza_inicial) values (2, 3, " +
+            std::to_string(demo::kSeller1) + ", " + std::to_string(demo::kCleanRegion) +
+            ", 1, 1, current_timestamp);"
+            "insert into mov_atualiza_kit (id_atualiza_kit, no_kit, id_vendedor, id_regiao_venda, "
+            "id_empresa, id_situacao, dh_atualiza_inicial, dh_atualiza_final) values (3, 9, " +
+            std::to_string(demo::kSeller1) + ", " + std::to_string(demo::kCleanRegion) +
+            ", 1, 2, current_timestamp, current_timestamp);");
         ASSERT_TRUE(central.Pc_ConectaBanco());
         ui::registerAtualizacaoDiaria(*main);
     }
@@ -71,7 +73,8 @@ TEST_F(AtualizacaoDiariaTela, OpensFromTheMenuWithTheOpenTrips) {
     dialogo = [&](QDialog& d) {
         auto& w = dynamic_cast<TfrmAtualizacaoDiaria&>(d);
         caption = w.windowTitle();
-        for (int i = 0; i < w.cbKit()->count(); ++i) itens << w.cbKit()->itemText(i);
+        for (int i = 0; i < w.cbKit()->count(); ++i)
+            itens << w.cbKit()->itemText(i);
         visiveis = w.cbKit()->maxVisibleItems();
         primeiroTipo = w.tipo(0)->isChecked();
         padrao = w.bttProcessar()->isDefault();
@@ -127,6 +130,71 @@ TEST_F(AtualizacaoDiariaTela, ARunWithNothingReceivedSaysSoAndCloses) {
     EXPECT_EQ(w->cbKit()->currentIndex(), -1); // the choice is cleared after a run
     EXPECT_EQ(w->lblStatus()->text(), "Verificando se existe Remessa Final");
     EXPECT_FALSE(w->lblPainel()->isVisible());
+}
+
+// The information panel appears during a run without squeezing the three "Tipo" options together.
+TEST_F(AtualizacaoDiariaTela, ThePanelOfARunLeavesTheTypeOptionsApart) {
+    auto w = abre();
+    const auto separadas = [&] {
+        processa();
+        for (int i = 0; i < 3; ++i) {
+            if (w->tipo(i)->height() < w->tipo(i)->sizeHint().height()) return false;
+            if (i > 0 && w->tipo(i)->geometry().intersects(w->tipo(i - 1)->geometry())) return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(separadas());
+    const QSize tamanho = w->size();
+    w->ambiente().painel("Recebendo Dados do Vendedor");
+    EXPECT_TRUE(w->lblPainel()->isVisible());
+    EXPECT_TRUE(separadas());
+    EXPECT_EQ(w->size(), tamanho);
+    w->ambiente().painel("");
+    EXPECT_TRUE(separadas());
+}
+
+// A due date that does not exist is said as such, not as a date not typed.
+TEST_F(AtualizacaoDiariaTela, AnImpossibleDueDateIsSaidAsSuch) {
+    auto w = abre();
+    escolhe(w->cbKit(), 1);
+    w->edVencto()->setCursorPosition(0);
+    digita(w->edVencto(), QString("3102%1").arg(QDate::currentDate().year() + 1));
+    w->bttProcessar()->click();
+    processa();
+    ASSERT_EQ(rec.messages.size(), 1u) << rec.texts();
+    EXPECT_EQ(rec.messages[0].text,
+              QString("'31/02/%1' não é uma data válida").arg(QDate::currentDate().year() + 1).toStdString());
+    EXPECT_EQ(rec.messages[0].title, "Aviso do Sistema");
+    EXPECT_TRUE(w->edVencto()->hasFocus());
+    EXPECT_TRUE(w->isVisible());
+}
+
+// A run after which its trip is no longer open (closed meanwhile) leaves nothing to do in the window: it
+// closes, and its list no longer offers the trip.
+TEST_F(AtualizacaoDiariaTela, TheWindowClosesWhenItsTripIsNoLongerOpen) {
+    const std::string pasta = demo.erpDir() + "Transfer/Kit3/AtualizacaoVendedor";
+    std::filesystem::create_directories(pasta);
+    testsupport::writeFile(pasta + "/DATATRANSFER_1.FDB", "não é um banco");
+    auto w = abre();
+    escolhe(w->cbKit(), 1);
+    ASSERT_EQ(w->cbKit()->currentText().toStdString(), " Kit3 - João D'Ávila Ramos");
+    w->tipo(1)->click();
+    // The trip is closed while the run reads the kit's files (as its final remittance does).
+    auto painel = w->ambiente().painel;
+    w->ambiente().painel = [&](const std::string& texto) {
+        if (texto == "Atualizando Dados da Central.")
+            this->demo.exec(
+                "update mov_atualiza_kit set dh_atualiza_final = current_timestamp, id_situacao = 2 "
+                "where id_atualiza_kit = 2;");
+        if (painel) painel(texto);
+    };
+    w->bttProcessar()->click();
+    processa();
+    EXPECT_FALSE(w->isVisible()) << rec.texts();
+    QStringList itens;
+    for (int i = 0; i < w->cbKit()->count(); ++i)
+        itens << w->cbKit()->itemText(i);
+    EXPECT_EQ(itens, QStringList{" Kit4 - Ana Conceição Brandão"});
 }
 
 } // namespace

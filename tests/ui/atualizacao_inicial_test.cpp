@@ -451,6 +451,69 @@ TEST_F(AtualizacaoInicialTela, BoxesChoosersAndKeys) {
     EXPECT_FALSE(w->isVisible());
 }
 
+// The kit box and the range grids without a mouse: the box keeps the editing and moving keys, the grids
+// tick their current row with Space or Enter.
+TEST_F(AtualizacaoInicialTela, KitBoxAndRangeGridsWorkFromTheKeyboard) {
+    auto w = abre();
+    const auto pressiona = [](QWidget* alvo, int key, const QString& texto, Qt::KeyboardModifiers m = {}) {
+        QKeyEvent press(QEvent::KeyPress, key, m, texto);
+        QApplication::sendEvent(alvo, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, m, texto);
+        QApplication::sendEvent(alvo, &release);
+    };
+    foca(w->edNoKit());
+    digita(w->edNoKit(), "7");
+    pressiona(w->edNoKit(), Qt::Key_A, QString(QChar(1)), Qt::ControlModifier); // select all
+    digita(w->edNoKit(), "8");
+    EXPECT_EQ(w->edNoKit()->text(), "8");
+    digita(w->edNoKit(), "12");
+    w->edNoKit()->setCursorPosition(0);
+    pressiona(w->edNoKit(), Qt::Key_Delete, QString(QChar(0x7f)));
+    EXPECT_EQ(w->edNoKit()->text(), "12");
+    digita(w->edNoKit(), "x,");
+    EXPECT_EQ(w->edNoKit()->text(), "12");
+    pressiona(w->edNoKit(), Qt::Key_Tab, "\t");
+    processa();
+    EXPECT_NE(QApplication::focusWidget(), w->edNoKit());
+    EXPECT_EQ(w->edNoKit()->text(), "12");
+
+    escolhe(w->cbEmpresa(), demo::kCompanyName);
+    ASSERT_EQ(w->grdNF()->model()->rowCount(), 4);
+    foca(w->grdNF());
+    w->grdNF()->setCurrentIndex(w->grdNF()->model()->index(1, 0));
+    pressiona(w->grdNF(), Qt::Key_Space, " ");
+    EXPECT_TRUE(marcada(w->grdNF(), 1));
+    pressiona(w->grdNF(), Qt::Key_Down, {});
+    pressiona(w->grdNF(), Qt::Key_Return, "\r");
+    EXPECT_TRUE(marcada(w->grdNF(), 2));
+    EXPECT_EQ(w->edTotalNF()->text(), QString::number(somaMarcadas(w->grdNF())));
+    pressiona(w->grdNF(), Qt::Key_Space, " ");
+    EXPECT_FALSE(marcada(w->grdNF(), 2));
+    foca(w->grdPedido());
+    w->grdPedido()->setCurrentIndex(w->grdPedido()->model()->index(3, 2));
+    pressiona(w->grdPedido(), Qt::Key_Enter, "\r", Qt::KeypadModifier);
+    EXPECT_TRUE(marcada(w->grdPedido(), 3));
+    EXPECT_EQ(w->edTotalPedido()->text(), QString::number(somaMarcadas(w->grdPedido())));
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(rec.messages.empty()) << rec.texts();
+}
+
+// An impossible due date is said as such; the grids' tick column has its header.
+TEST_F(AtualizacaoInicialTela, AnImpossibleDueDateAndTheTickColumnsHeader) {
+    auto w = abre();
+    preenche(*w);
+    w->edVencto()->setCursorPosition(0);
+    digita(w->edVencto(), "31022031");
+    rec.messages.clear();
+    gera(*w);
+    ASSERT_EQ(rec.messages.size(), 1u) << rec.texts();
+    EXPECT_EQ(rec.messages[0].text, "'31/02/2031' não é uma data válida");
+    EXPECT_EQ(QApplication::focusWidget(), w->edVencto());
+    for (QTableView* g : {w->grdNF(), w->grdPedido()})
+        EXPECT_EQ(g->model()->headerData(TfrmAtualizacaoInicial::kColunaSelecao, Qt::Horizontal).toString(),
+                  "Sel.");
+}
+
 // A database error while the transfer database is filled: the error window explains it, the grids show
 // the reloaded ranges with nothing ticked and the window can be used again.
 TEST_F(AtualizacaoInicialTela, ErrorWhileCopyingReachesTheErrorWindowAndRedrawsTheGrids) {

@@ -75,28 +75,40 @@ TEST_F(Causas, FtpFailuresNameTheirCauseAndTheServer) {
     const std::string hostMudo = "127.0.0.1:" + std::to_string(mudo.port());
 
     // Each case with the server of the settings the program talked to.
+    // Where the server, user and password are set: the keys of the settings file, which is named.
+    const std::string arquivo =
+        " da seção [Database] do arquivo de configurações \"" + central.settingsFile() + "\"";
     struct {
-        std::string host, texto, motivo;
+        std::string host, texto, motivo, instrucao;
     } cases[] = {
         {hostParado, falhaFtp(hostParado, "vendas", "x"),
-         "Não foi possível conectar ao servidor FTP (127.0.0.1, porta " + portaParado + ")."},
+         "Não foi possível conectar ao servidor FTP (127.0.0.1, porta " + portaParado + ").",
+         "Confira o servidor (hostftp), o usuário (usuarioftp) e a senha (senhaftp) do FTP" + arquivo +
+             " e tente novamente."},
         {servidor.host(), falhaFtp(servidor.host(), servidor.user(), "senha errada"),
-         "O servidor FTP (127.0.0.1, porta " + std::to_string(servidor.port()) + ") recusou o usuário ou a senha."},
+         "O servidor FTP (127.0.0.1, porta " + std::to_string(servidor.port()) +
+             ") recusou o usuário ou a senha.",
+         "Confira o usuário (usuarioftp) e a senha (senhaftp) do FTP" + arquivo + "."},
         {hostMudo, falhaFtp(hostMudo, "vendas", "x", 1000),
-         "O servidor FTP (127.0.0.1, porta " + std::to_string(mudo.port()) + ") não respondeu a tempo."},
+         "O servidor FTP (127.0.0.1, porta " + std::to_string(mudo.port()) + ") não respondeu a tempo.",
+         "Verifique a conexão com a internet e tente novamente. Caso o problema persista, comunique ao "
+         "administrador do servidor FTP."},
         // Cut in the middle of a transfer: the server of the settings.
         {servidor.host(), "Falha no FTP ao enviar \"DATATRANSFER.Zip\": a conexão com o servidor foi perdida",
          "A transferência com o servidor FTP (127.0.0.1, porta " + std::to_string(servidor.port()) +
-             ") foi interrompida."},
+             ") foi interrompida.",
+         "Verifique a conexão com a internet e repita a operação."},
     };
     for (const auto& c : cases) {
         ASSERT_FALSE(c.texto.empty());
         central.session().sHostFtp = c.host;
         erros.clear();
         motivos.clear();
+        instrucoes.clear();
         executaFalha(c.texto);
         ASSERT_EQ(motivos.size(), 1u) << c.texto;
         EXPECT_EQ(motivos[0], c.motivo) << c.texto;
+        EXPECT_EQ(instrucoes[0], c.instrucao) << c.texto;
         // The technical text stays under "Detalhes Técnicos".
         EXPECT_EQ(erros[0], c.texto);
     }
@@ -143,7 +155,8 @@ TEST_F(Causas, ACentralDatabaseHeldByAnotherProgramIsSaidSo) {
     outro.write("quit;\n");
     outro.waitForFinished(5000);
     ASSERT_EQ(r.messages.size(), 1u) << r.texts();
-    EXPECT_EQ(r.messages[0].text, "O banco de dados " + demo.centralDatabase() +
-                                      " está em uso por outro programa.\nFeche o outro programa que usa o banco "
-                                      "de dados e tente novamente.");
+    EXPECT_EQ(r.messages[0].text,
+              "O banco de dados " + demo.centralDatabase() +
+                  " está em uso por outro programa.\nFeche o outro programa que usa o banco "
+                  "de dados e tente novamente.");
 }

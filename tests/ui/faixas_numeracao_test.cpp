@@ -684,7 +684,7 @@ TEST_F(Faixas, FullConsistencyCheck) {
     EXPECT_EQ(r->Memo1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     EXPECT_EQ(r->Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     const std::string p =
-        "Encontrada inconsistência de numeração da empresa Águia D'Oeste, Modelo 01, Série 1, "
+        "Encontrada inconsistência de numeração da empresa Águia D'Oeste, Modelo 01   , Série 1, "
         "faixa de numeração ";
     EXPECT_EQ(r->Memo1->toPlainText().toStdString(),
               p + "1 a 500 .Não encontrada a viagem correspondente.\n" + p +

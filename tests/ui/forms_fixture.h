@@ -148,6 +148,7 @@ struct FormsFixture : ::testing::Test {
     std::unique_ptr<ui::TfrmMenuPrincipal> main;
     std::vector<std::string> erros;   // what reached the error window
     std::vector<std::string> motivos; // and how it explained it
+    std::vector<std::string> instrucoes;
     std::function<void(QDialog&)> dialogo;
 
     void SetUp() override {
@@ -162,6 +163,7 @@ struct FormsFixture : ::testing::Test {
             if (auto* e = dynamic_cast<ui::TfrmErroSistema*>(&d)) {
                 erros.push_back(e->untranslated());
                 motivos.push_back(e->motivo());
+                instrucoes.push_back(e->instrucoes());
                 e->fechar();
             } else if (dialogo) {
                 dialogo(d);

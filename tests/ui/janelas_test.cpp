@@ -6,9 +6,14 @@
 #include "read_only_file.h"
 #include "ui/TfrmOrdena.h"
 #include "ui/TfrmPesquisa.h"
+#include "ui/TfrmRelParComissaoVend.h"
+#include "ui/TfrmSplash.h"
+#include "ui/gui_interaction.h"
 
 #include <QGroupBox>
+#include <QMessageBox>
 #include <QShowEvent>
+#include <QTimer>
 
 using namespace formstest;
 
@@ -85,8 +90,9 @@ TEST_F(Janelas, RestoringTheMinimisedWindowKeepsTheConnectionAndItsWork) {
     EXPECT_EQ(rec.messages.size(), mensagens) << rec.texts();
     EXPECT_EQ(encerrado, 0);
     EXPECT_TRUE(central.central().isOpen());
-    EXPECT_EQ(db::scalar(central.centralTx(), "select sg_estado from tst_cliente where id_cliente = 2").asText(),
-              "BA");
+    EXPECT_EQ(
+        db::scalar(central.centralTx(), "select sg_estado from tst_cliente where id_cliente = 2").asText(),
+        "BA");
     EXPECT_TRUE(ds(w).editing());
     EXPECT_TRUE(botao("bttIncluir")->isVisible());
     main->bttCancelarClick();
@@ -165,8 +171,10 @@ TEST_F(Janelas, EscInADialogClosesOnlyTheDialog) {
             QApplication::sendEvent(d.focusWidget() ? d.focusWidget() : &d, &press);
             fechou = !d.isVisible();
         };
-        if (dialogo_ == 0) main->bttPesquisaClick();
-        else main->bttOrdenaClick();
+        if (dialogo_ == 0)
+            main->bttPesquisaClick();
+        else
+            main->bttOrdenaClick();
         EXPECT_TRUE(fechou) << dialogo_;
         // The release reaches the window under the dialog.
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
@@ -241,4 +249,49 @@ TEST_F(Janelas, ChildWindowsCarryTheProgramsIconAndTheirOwnTitle) {
     EXPECT_TRUE(QGuiApplication::applicationDisplayName().isEmpty() ||
                 QGuiApplication::applicationDisplayName() == QCoreApplication::applicationName());
     EXPECT_EQ(w->frame()->windowTitle(), "Clientes de Teste");
+}
+
+// Under a window manager: a message box wide enough for its whole title, and a dialog of fixed size that
+// names its own title bar buttons (no maximise).
+TEST_F(Janelas, MessageTitlesFitAndFixedDialogsOfferNoMaximise) {
+    ui::GuiInteraction gui(main.get());
+    int largura = 0;
+    const QString titulo = "Aviso do Sistema";
+    const auto mede = [&] {
+        QTimer::singleShot(0, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                largura = box->width();
+                box->done(QMessageBox::No);
+            }
+        });
+    };
+    const int precisa = QFontMetrics(QApplication::font()).horizontalAdvance(titulo) + 100;
+    mede();
+    gui.message(app::MessageKind::Warning, ui::ss(titulo), "OK");
+    EXPECT_GE(largura, precisa);
+    largura = 0;
+    mede();
+    gui.askYesNo(ui::ss(titulo), "Sair?", false);
+    EXPECT_GE(largura, precisa);
+
+    // A window that names its title bar buttons (a title alone leaves the window manager all of them).
+    const auto semMaximizar = [](QWidget* w) {
+        const Qt::WindowFlags f = w->windowFlags();
+        return f.testFlag(Qt::CustomizeWindowHint) && f.testFlag(Qt::WindowCloseButtonHint) &&
+               !f.testFlag(Qt::WindowMaximizeButtonHint);
+    };
+    auto* comissao = ui::abreComissaoVendedores(*main);
+    ASSERT_NE(comissao, nullptr);
+    EXPECT_TRUE(semMaximizar(comissao));
+    comissao->close();
+    processa();
+    // The start window: its close box does what "Sair" does.
+    ui::TfrmSplash inicio(central, rec);
+    EXPECT_TRUE(semMaximizar(&inicio));
+    inicio.show();
+    processa();
+    inicio.close();
+    processa();
+    EXPECT_TRUE(inicio.terminated());
+    EXPECT_FALSE(inicio.isVisible());
 }

@@ -3,13 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include <QLocale>
-
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The application object makes the program Brazilian whatever the workstation's locale.
     ui::CorvanaApplication app(argc, argv);
-    // The users' workstations: Brazilian number and date formats.
-    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -6,18 +6,26 @@
 
 #include "app/ini_file.h"
 #include "erp/demo_data.h"
+#include "platform/platform.h"
 #include "support/support.h"
 #include "ui/TfrmAtualizacaoDiaria.h"
 #include "ui/TfrmPainelKits.h"
 #include "ui/TfrmReprocessar.h"
+#include "ui/gui_interaction.h"
 #include "ui/report_renderer.h"
 
 #include <gmock/gmock.h>
 
 #include <QAction>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLayout>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiSubWindow>
 #include <QMenu>
+#include <QMessageBox>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QThread>
 #include <QTimer>
@@ -33,6 +41,7 @@ namespace demo_ = erp::demo;
 
 struct PainelKits : FormsFixture {
     std::vector<std::string> dialogos; // the modal windows shown, with what they were opened on
+    std::function<void(ui::TfrmDescartarErro&)> descartar;
 
     void SetUp() override {
         FormsFixture::SetUp();
@@ -53,7 +62,9 @@ struct PainelKits : FormsFixture {
         fs::create_directories(pastaErros(4));
         testsupport::writeFile(pastaErros(4) + "/103_Diaria_3.FDB", "rejeitado");
         dialogo = [this](QDialog& d) {
-            if (auto* w = dynamic_cast<ui::TfrmAtualizacaoDiaria*>(&d))
+            if (auto* x = dynamic_cast<ui::TfrmDescartarErro*>(&d)) {
+                if (descartar) descartar(*x);
+            } else if (auto* w = dynamic_cast<ui::TfrmAtualizacaoDiaria*>(&d))
                 dialogos.push_back("diaria " + w->cbKit()->currentData().toString().toStdString());
             else if (auto* r = dynamic_cast<ui::TfrmReprocessar*>(&d))
                 dialogos.push_back("reprocessar " + r->edArquivo()->text().toStdString());
@@ -190,6 +201,171 @@ TEST_F(PainelKits, ActionsOnTheSelectedKit) {
     EXPECT_EQ(rec.openedFolders.size(), 1u);
     EXPECT_THAT(rec.texts(), HasSubstr("O Kit 5 não tem a pasta " + pastaErros(5)));
     EXPECT_TRUE(erros.empty()) << ::testing::PrintToString(erros);
+}
+
+// A rejected file dealt with is set aside with its reason: out of "erros" (the board no longer counts
+// it), into "erros/descartados" without replacing what is there, the reason beside it and in the notes.
+TEST_F(PainelKits, ARejectedFileIsSetAsideWithItsReason) {
+    const std::string descartados = pastaErros(4) + "/descartados";
+    fs::create_directories(descartados);
+    testsupport::writeFile(descartados + "/103_Diaria_3.FDB", "descartado antes");
+    ui::TfrmPainelKits* w = abre();
+    ASSERT_NE(w, nullptr);
+    w->grid()->selectRow(linhaDoKit(w, 5));
+    EXPECT_FALSE(w->bttDescartar()->isEnabled()); // nothing in its "erros"
+    w->grid()->selectRow(linhaDoKit(w, 4));
+    ASSERT_TRUE(w->bttDescartar()->isEnabled());
+
+    // No reason: the window stays and nothing moves.
+    bool ficou = false;
+    descartar = [&](ui::TfrmDescartarErro& d) {
+        ASSERT_EQ(d.lstArquivos()->count(), 1);
+        EXPECT_EQ(d.lstArquivos()->item(0)->text().toStdString(),
+                  "AtualizacaoVendedor/erros/103_Diaria_3.FDB");
+        d.show();
+        d.edMotivo()->setText("   ");
+        d.bttDescartar()->click();
+        ficou = d.isVisible();
+        d.reject();
+    };
+    w->bttDescartar()->click();
+    EXPECT_TRUE(ficou);
+    EXPECT_TRUE(fs::exists(pastaErros(4) + "/103_Diaria_3.FDB"));
+
+    descartar = [&](ui::TfrmDescartarErro& d) {
+        d.show();
+        d.edMotivo()->setText("Pacote refeito pelo vendedor");
+        d.bttDescartar()->click();
+    };
+    w->bttDescartar()->click();
+    processa();
+    EXPECT_FALSE(fs::exists(pastaErros(4) + "/103_Diaria_3.FDB"));
+    EXPECT_EQ(testsupport::readFile(descartados + "/103_Diaria_3.FDB"), "descartado antes");
+    EXPECT_EQ(testsupport::readFile(descartados + "/103_Diaria_3_1.FDB"), "rejeitado");
+    EXPECT_THAT(
+        testsupport::readFile(descartados + "/descartados.txt"),
+        ::testing::MatchesRegex("[0-9/]+ [0-9:]+;[^;]+;103_Diaria_3.FDB;Pacote refeito pelo vendedor\r\n"));
+    EXPECT_THAT(consulta("select tx_fechamento from mov_atualiza_kit where id_atualiza_kit = 103").asText(),
+                HasSubstr("Arquivo 103_Diaria_3.FDB descartado em "));
+    EXPECT_THAT(rec.texts(), HasSubstr("foi movido para\n" + descartados + "/103_Diaria_3_1.FDB"));
+    // The board says so at once.
+    EXPECT_EQ(coluna(w, ui::TfrmPainelKits::cErros)[static_cast<std::size_t>(linhaDoKit(w, 4))], "0");
+    EXPECT_EQ(coluna(w, ui::TfrmPainelKits::cEstado)[static_cast<std::size_t>(linhaDoKit(w, 4))], "OK");
+    EXPECT_TRUE(erros.empty()) << ::testing::PrintToString(erros);
+}
+
+// Where no file manager takes the folder, the user is told so with the folder's path.
+TEST_F(PainelKits, AFolderNoFileManagerOpensIsShownWithItsPath) {
+    ui::GuiInteraction gui;
+    std::string pedida;
+    gui.abrePastaNoDesktop = [&](const std::string& p) {
+        pedida = p;
+        return false;
+    };
+    QString mostrado;
+    QTimer::singleShot(0, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            mostrado = box->windowTitle() + "|" + box->text();
+            box->accept();
+        }
+    });
+    gui.openFolder(pastaErros(4));
+    EXPECT_EQ(pedida, pastaErros(4));
+    EXPECT_THAT(mostrado.toStdString(), HasSubstr("Aviso do Sistema|Não foi possível abrir a pasta"));
+    EXPECT_THAT(mostrado.toStdString(), HasSubstr(pastaErros(4)));
+
+    // The desktop's launcher as this system has it: missing, failing (no file manager) or working.
+    testsupport::TempDir bin;
+    const std::string path = qgetenv("PATH").toStdString();
+    qputenv("PATH", QByteArray::fromStdString(bin.path()));
+    EXPECT_FALSE(platform::openFolderWithDesktop(pastaErros(4)));
+    for (const auto& [saida, abriu] : {std::pair{3, false}, std::pair{0, true}}) {
+        testsupport::writeFile(bin.file("xdg-open"), "#!/bin/sh\nexit " + std::to_string(saida) + "\n");
+        fs::permissions(bin.file("xdg-open"), fs::perms::owner_all);
+        EXPECT_EQ(platform::openFolderWithDesktop(pastaErros(4)), abriu) << saida;
+    }
+    qputenv("PATH", QByteArray::fromStdString(path));
+}
+
+TEST_F(PainelKits, TheSelectedRowKeepsItsStateColour) {
+    ui::TfrmPainelKits* w = abre();
+    ASSERT_NE(w, nullptr);
+    main->mdiArea()->subWindowList().front()->showMaximized();
+    processa();
+    const int r = linhaDoKit(w, 4);
+    w->grid()->selectRow(r);
+    processa();
+    const QModelIndex estado = w->grid()->model()->index(r, ui::TfrmPainelKits::cEstado);
+    ASSERT_EQ(estado.data().toString().toStdString(), "Problema");
+    const QRect cel = w->grid()->visualRect(estado);
+    const QImage img = w->grid()->viewport()->grab().toImage();
+    const QColor vermelho = estado.data(Qt::BackgroundRole).value<QBrush>().color();
+    // Inside the cell, clear of the text and of the selection's frame.
+    const QColor visto = img.pixelColor(cel.right() - 6, cel.top() + 5);
+    EXPECT_EQ(visto.name().toStdString(), vermelho.name().toStdString());
+}
+
+// A register window opened over the board brings its toolbar; going back to the board takes it away, and
+// the board's buttons stay inside the frame all the while.
+TEST_F(PainelKits, ARegisterWindowOverTheBoard) {
+    ui::TfrmPainelKits* w = abre();
+    ASSERT_NE(w, nullptr);
+    QMdiSubWindow* moldura = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+    ASSERT_NE(moldura, nullptr);
+    moldura->setGeometry(0, 0, main->mdiArea()->viewport()->width(), main->mdiArea()->viewport()->height());
+    const auto dentro = [&] {
+        processa();
+        const QRect area(QPoint(0, 0), main->mdiArea()->viewport()->size());
+        const QRect botao(w->bttRelatorio()->mapTo(main->mdiArea()->viewport(), QPoint(0, 0)),
+                          w->bttRelatorio()->size());
+        return area.contains(moldura->geometry()) && area.contains(botao);
+    };
+    EXPECT_TRUE(dentro());
+    auto* cadastro = FormsFixture::abre();
+    ASSERT_NE(cadastro, nullptr);
+    EXPECT_TRUE(botao("bttIncluir")->isVisible());
+    EXPECT_TRUE(dentro());
+    main->mdiArea()->setActiveSubWindow(moldura);
+    processa();
+    EXPECT_FALSE(botao("bttIncluir")->isVisible());
+    EXPECT_EQ(main->dsAtual, nullptr);
+    EXPECT_EQ(status(), "");
+    EXPECT_TRUE(dentro());
+    // Back to the register window: its toolbar again.
+    main->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(cadastro->parentWidget()));
+    processa();
+    EXPECT_TRUE(botao("bttIncluir")->isVisible());
+    EXPECT_TRUE(erros.empty()) << ::testing::PrintToString(erros);
+}
+
+// A daily update started from the menu refreshes the board; a refresh leaves the grid where it was
+// scrolled; the columns fit a 1366-pixel screen.
+TEST_F(PainelKits, MenuCommandsRefreshTheBoardWhichFitsAndKeepsItsScroll) {
+    ui::TfrmPainelKits* w = abre();
+    ASSERT_NE(w, nullptr);
+    ui::registerAtualizacaoDiaria(*main);
+    demo.exec(
+        "update mov_atualiza_kit set dh_atualiza_diaria = current_timestamp where id_atualiza_kit = 102;");
+    main->action("mnuAtualizacaoDiaria")->trigger();
+    processa();
+    EXPECT_EQ(coluna(w, ui::TfrmPainelKits::cEstado)[static_cast<std::size_t>(linhaDoKit(w, 3))], "OK");
+
+    main->resize(1366, 768);
+    QMdiSubWindow* moldura = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+    moldura->setGeometry(0, 0, main->mdiArea()->viewport()->width(), 500);
+    processa();
+    EXPECT_LE(w->grid()->horizontalHeader()->length(), w->grid()->viewport()->width());
+
+    moldura->setGeometry(0, 0, 700, 500);
+    processa();
+    QScrollBar* h = w->grid()->horizontalScrollBar();
+    ASSERT_GT(h->maximum(), 0);
+    h->setValue(h->maximum() / 2);
+    const int antes = h->value();
+    ASSERT_GT(antes, 0);
+    w->bttAtualizar()->click();
+    processa();
+    EXPECT_EQ(h->value(), antes);
 }
 
 } // namespace

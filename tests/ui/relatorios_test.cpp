@@ -10,10 +10,14 @@
 #include <gmock/gmock.h>
 
 #include <QAction>
+#include <QCalendarWidget>
 #include <QDateEdit>
 #include <QDateTimeEdit>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTabWidget>
+#include <QToolButton>
 
 namespace {
 
@@ -177,6 +181,50 @@ TEST_F(Relatorios, VehicleReadingsOnlyAfterAlterar) {
               12500);
     EXPECT_THAT(w->mmLog->toPlainText().toStdString(),
                 ::testing::HasSubstr("Atualização Inicial iniciado em"));
+    EXPECT_TRUE(erros.empty()) << erros[0];
+}
+
+// The program is Brazilian on any workstation: ctest also runs this under LANG/LC_ALL C and en_US.UTF-8.
+struct Localidade : Relatorios {};
+
+TEST_F(Localidade, TypedDecimalsAndQtsOwnTextsArePortugueseWhateverTheWorkstation) {
+    EXPECT_EQ(QLocale().name().toStdString(), "pt_BR")
+        << "workstation: " << qgetenv("LC_ALL").toStdString() << "/" << qgetenv("LANG").toStdString();
+    auto* w = abre();
+    ASSERT_NE(w, nullptr);
+    digita(w->edPesqViagem, "7");
+    w->btnPesquisar->click();
+    EXPECT_THAT(status(), ::testing::MatchesRegex("Registros: 000\\.001 de 000\\.00[0-9]"));
+    w->PageControl->setCurrentWidget(w->tsVeiculo);
+    EXPECT_EQ(w->edKmInicial->text().toStdString(), "12.500");
+    w->btnAlterarVeiculo->click();
+    w->edCargaNitro->selectAll();
+    digita(w->edCargaNitro, "3,5");
+    w->edKmFinal->selectAll();
+    digita(w->edKmFinal, "48.250");
+    w->btnSalvarVeiculo->click();
+    EXPECT_EQ(
+        consulta(
+            "select qt_carga_nitro || '|' || vl_km_final from mov_atualiza_kit where id_atualiza_kit = 7")
+            .asText(),
+        "3.500|48250");
+    EXPECT_EQ(w->edCargaNitro->text().toStdString(), "3,500");
+    EXPECT_EQ(w->edKmFinal->text().toStdString(), "48.250");
+
+    // Qt's own texts: the buttons of a question and the calendar's month names.
+    QMessageBox pergunta(QMessageBox::Question, "Aviso do Sistema", "Sair do Sistema",
+                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    EXPECT_EQ(pergunta.button(QMessageBox::Yes)->text().remove('&').toStdString(), "Sim");
+    EXPECT_EQ(pergunta.button(QMessageBox::No)->text().remove('&').toStdString(), "Não");
+    EXPECT_EQ(pergunta.button(QMessageBox::Cancel)->text().remove('&').toStdString(), "Cancelar");
+    QCalendarWidget calendario;
+    calendario.setSelectedDate(QDate(2027, 3, 10));
+    calendario.show();
+    processa();
+    QStringList textos;
+    for (auto* b : calendario.findChildren<QToolButton*>())
+        textos << b->text();
+    EXPECT_TRUE(textos.join("|").contains("março")) << textos.join("|").toStdString();
     EXPECT_TRUE(erros.empty()) << erros[0];
 }
 
