@@ -5,6 +5,7 @@
 #include "app/startup.h"
 #include "db/named_params.h"
 #include "forms/statement_text.h"
+#include "kitprep/preflight.h"
 #include "platform/platform.h"
 #include "ui/TfrmCadastroPadrao.h"
 #include "ui/TfrmOrdena.h"
@@ -174,7 +175,8 @@ void TfrmClassePrincipal::IncluiObjetos(QWidget* child, bool isRegisterWindow) {
 }
 
 std::string TfrmClassePrincipal::CapturaTela() {
-    const QString name = QString::fromStdString(platform::executableFolder()) + "CorvanaEmpresa" +
+    // In the user's own data folder, beside the error log: never the program's folder.
+    const QString name = QString::fromStdString(kitprep::pastaDadosUsuario()) + "CorvanaEmpresa" +
                          QDateTime::currentDateTime().toString("ddMMyyyyhhmmss") + ".jpg";
     QPixmap shot;
     if (QScreen* s = QGuiApplication::primaryScreen()) shot = s->grabWindow(0);

@@ -1,12 +1,13 @@
 #include "app/ini_file.h"
 #include "erp/erp.h"
+#include "kitprep/preflight.h"
 #include "read_only_file.h"
 #include "support/demo_env.h"
 #include "ui/TfrmErroSistema.h"
 #include "ui/TfrmLocalIni.h"
 #include "ui/TfrmMenuPrincipal.h"
-#include "ui/TfrmSplash.h"
 #include "ui/TfrmSobre.h"
+#include "ui/TfrmSplash.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +42,8 @@ struct Shell : ::testing::Test {
     std::string senhaOf(const std::string& login) {
         db::Connection c = demo.connectCentral();
         db::Transaction tx(c);
-        return db::scalar(tx, "select ds_senha from sis_usuario where nm_acesso = :l", {{"l", login}}).asText();
+        return db::scalar(tx, "select ds_senha from sis_usuario where nm_acesso = :l", {{"l", login}})
+            .asText();
     }
 };
 
@@ -61,7 +63,8 @@ TEST_F(Shell, LoginSucceedsAndFillsTheSession) {
     EXPECT_EQ(central.session().loginusuario, "admin");
     EXPECT_TRUE(rec.messages.empty()) << rec.texts();
     // The database settings file is written back after the start connection.
-    EXPECT_EQ(app::IniFile(demo.settingsFile()).read("IniServidor", "nomearquivo"), demo.databaseSettingsFile());
+    EXPECT_EQ(app::IniFile(demo.settingsFile()).read("IniServidor", "nomearquivo"),
+              demo.databaseSettingsFile());
 }
 
 TEST_F(Shell, EachLoginFailureAndTheFourthEndsTheProgram) {
@@ -157,8 +160,10 @@ TEST_F(Shell, BuiltInUserWhenNoUserHasAKey) {
 
 TEST_F(Shell, RestrictionFragmentsOfTheDemoUsers) {
     // A user without kind flags and a purchase-only user without the financial flag.
-    demo.exec("update sis_usuario set st_compra = 'N', st_comercial = 'N', st_operacional = 'N' where nm_acesso = 'joao';"
-              "update sis_usuario set st_compra = 'S', st_comercial = 'N', st_operacional = 'N', st_financeiro = 'N'"
+    demo.exec("update sis_usuario set st_compra = 'N', st_comercial = 'N', st_operacional = 'N' where "
+              "nm_acesso = 'joao';"
+              "update sis_usuario set st_compra = 'S', st_comercial = 'N', st_operacional = 'N', "
+              "st_financeiro = 'N'"
               " where nm_acesso = 'gloria';"
               "update sis_usuario set ds_senha = 'x' where nm_acesso in ('joao', 'gloria');");
     struct {
@@ -185,7 +190,9 @@ TEST_F(Shell, RestrictionFragmentsOfTheDemoUsers) {
         ASSERT_TRUE(s.loggedIn()) << cs.login << r.texts();
         const auto& ses = cen.session();
         if (cs.allNatures) {
-            EXPECT_EQ(std::count(ses.RestricaoOperacaoComercial.begin(), ses.RestricaoOperacaoComercial.end(), ',') + 1,
+            EXPECT_EQ(std::count(ses.RestricaoOperacaoComercial.begin(), ses.RestricaoOperacaoComercial.end(),
+                                 ',') +
+                          1,
                       natures);
         } else if (std::string(cs.login) == "joao") {
             EXPECT_EQ(ses.RestricaoOperacaoComercial, "");
@@ -226,7 +233,8 @@ TEST_F(Shell, LocatorWindowRefusesEmptyAndMissingChoices) {
     w.setChosenFile("\"" + db + "\"");
     w.confirmar();
     EXPECT_EQ(rec.messages.back().text, "Arquivo de iniciliazação do Banco de Dados não Encontrado !\r" +
-                                            demo.dadosDir() + "OUTRO BANCO.ini\rSolicite auxílio do Administrador do Sistema");
+                                            demo.dadosDir() +
+                                            "OUTRO BANCO.ini\rSolicite auxílio do Administrador do Sistema");
     EXPECT_FALSE(w.result());
     writeFile(demo.dadosDir() + "OUTRO BANCO.ini", "[Database]\r\n");
     w.confirmar();
@@ -304,7 +312,8 @@ TEST_F(Shell, MainWindowShowsCompanyLogoAndControlPanel) {
     EXPECT_FALSE(w.logo()->pixmap().isNull());
     EXPECT_TRUE(w.painelControle()->isVisible());
     QStringList menus;
-    for (QAction* a : w.menuBar()->actions()) menus << a->text();
+    for (QAction* a : w.menuBar()->actions())
+        menus << a->text();
     EXPECT_EQ(menus, (QStringList{"&Arquivo", "Tabelas", "Atualização", "Relatórios", "A&juda"}));
     EXPECT_FALSE(w.recordButton("bttIncluir")->isVisible());
 
@@ -403,24 +412,29 @@ TEST_F(Shell, ErrorHookTranslatesCapturesAndCleansUp) {
                 return;
             }
             c->enviar(); // refused: the entries are empty
-            for (int i = 0; i < 3; ++i) c->comment(i)->setPlainText(QString("comentário %1").arg(i + 1));
+            for (int i = 0; i < 3; ++i)
+                c->comment(i)->setPlainText(QString("comentário %1").arg(i + 1));
             c->enviar();
         } else if (auto* t = dynamic_cast<ui::TfrmDetalhesTecnicos*>(&d)) {
             details = t->findChild<QPlainTextEdit*>("Memo1")->toPlainText().toStdString();
         }
     };
     w.ErroSistema("lock conflict on no wait transaction\n-deadlock");
-    EXPECT_EQ(shown, "ATENÇÃO. O sistema não efetuou a atualização no banco de dados, pois a mesma informação está "
-                     "sendo utilizada por outro usuário");
+    EXPECT_EQ(shown,
+              "ATENÇÃO. O sistema não efetuou a atualização no banco de dados, pois a mesma informação está "
+              "sendo utilizada por outro usuário");
     EXPECT_EQ(details, "lock conflict on no wait transaction\n-deadlock");
     EXPECT_TRUE(pictureExisted);
     EXPECT_FALSE(sentAfterClose);
     EXPECT_TRUE(std::filesystem::exists(w.jpggerado)); // the mail program may still read it
+    // In the user's data folder, never the program's (an installed program's folder is read-only).
+    EXPECT_EQ(std::filesystem::path(w.jpggerado).parent_path().string() + "/", kitprep::pastaDadosUsuario());
     ASSERT_EQ(sent.size(), 4u);
     EXPECT_EQ(sent[0], "suporte@corvana.com.br");
     EXPECT_EQ(sent[1], "Corvana Empresa - Solicitação de Suporte Técnico");
     EXPECT_NE(sent[2].find("Dados do Cliente\r\nCliente:  "), std::string::npos);
-    EXPECT_NE(sent[2].find("\r\nLocal onde ocorreu o problema: \r\n                comentário 1"), std::string::npos);
+    EXPECT_NE(sent[2].find("\r\nLocal onde ocorreu o problema: \r\n                comentário 1"),
+              std::string::npos);
     EXPECT_EQ(sent[3], w.jpggerado);
     EXPECT_NE(rec.texts().find("Informe todos os campos solicitados"), std::string::npos);
 
