@@ -65,6 +65,7 @@ int arquivosEmErros(app::Central& central, int kit) {
 struct DesfechoKit {
     bool ok = false;
     bool concluida = false; // the driver ended normally (a rejected package may still have been filed)
+    bool falhou = false;    // ...but something of it failed: records not taken in
     std::string motivo;
 };
 
@@ -113,6 +114,13 @@ DesfechoKit atualizaKit(Context& c, const intake::ViagemAberta& viagem, int tipo
         return d;
     }
     d.concluida = true;
+    // Records of the kit not taken in: the run went on, and failed.
+    if (!r.recusas.empty()) {
+        d.falhou = true;
+        d.motivo = r.motivo;
+        c.err << r.motivo << '\n';
+        return d;
+    }
     // A package rejected into "erros" is a failure of the kit's update, even though the run went on.
     const int novos = arquivosEmErros(c.central, viagem.noKit) - errosAntes;
     if (novos > 0) {
@@ -210,7 +218,8 @@ int dailyUpdate(Context& c) {
         return 1;
     }
     // One kit: the exit status of the driver's outcome, as the window sees it.
-    return atualizaKit(c, *viagem, std::stoi(o["tipo"]), vencimento).concluida ? 0 : 1;
+    const DesfechoKit d = atualizaKit(c, *viagem, std::stoi(o["tipo"]), vencimento);
+    return d.concluida && !d.falhou ? 0 : 1;
 }
 
 int reprocess(Context& c) {

@@ -4,6 +4,7 @@
 #include "intake/documents.h"
 
 #include "intake/documents_impl.h"
+#include "intake/record_checks.h"
 
 #include "db/inserter.h"
 
@@ -317,12 +318,16 @@ std::string DocumentImport::Impl::opcaoPrecoKit(int idCliente) {
     return opcao.empty() ? "N" : opcao;
 }
 
-void DocumentImport::copiaOpcaoPreco(int idCliente) {
+void DocumentImport::copiaOpcaoPreco(int idCliente, bool comita) {
     const std::string opcao = impl_->opcaoPrecoKit(idCliente);
     impl_->opcaoPreco.set("opcao", opcao).set("id", idCliente);
     impl_->opcaoPreco.execute();
     // Every document imported before is committed at the latest here.
-    impl_->l.central.commitRetaining();
+    if (comita) impl_->l.central.commitRetaining();
+}
+
+std::vector<KitRow> DocumentImport::itens(const KitRow& doc) {
+    return impl_->itensDe(doc);
 }
 
 std::vector<KitRow> DocumentImport::Impl::itensDe(const KitRow& doc) {
@@ -351,6 +356,7 @@ ColumnValues DocumentImport::Impl::valoresItem(const KitRow& it, const db::Value
 void DocumentImport::Pc_InsertMovNfComercioItens(const KitRow& doc) {
     Impl& d = *impl_;
     ImportContext& ctx = d.l.ctx;
+    const char* tabela = "MOV_NF_COMERCIO_ITEM";
     try {
         const std::vector<KitRow> itens = d.itensDe(doc);
         for (const KitRow& it : itens) {
@@ -364,11 +370,13 @@ void DocumentImport::Pc_InsertMovNfComercioItens(const KitRow& doc) {
             v.bind(d.item);
             d.item.run();
         }
+        tabela = "CAD_PESSOA";
         if (const auto nota = d.notaMesclada(doc, itens)) {
             d.gravaNota.set("Obs", nota->second).set("id", nota->first);
             d.gravaNota.run();
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        ctx.anotaFalha(falhaDe(tabela, e));
         d.l.ui.message(app::MessageKind::Plain, "", "Erro na transferência da Tabela Mov_nf_comercio Itens");
         ctx.itKitFinalizado = false;
     }

@@ -33,9 +33,11 @@ public:
     std::optional<int> documentoImportado(const KitRow& doc);
     // The company card settings of the document's company (errors reach the caller).
     void carregaConfiguracaoCartao(int idEmpresa);
-    // The price option copy for the document's customer; commits the central transaction, retaining
-    // (errors reach the caller).
-    void copiaOpcaoPreco(int idCliente);
+    // The price option copy for the document's customer; commits the central transaction, retaining,
+    // unless `comita` is false (the document's own commit then covers it). Errors reach the caller.
+    void copiaOpcaoPreco(int idCliente, bool comita = true);
+    // The kit's items of a document.
+    std::vector<KitRow> itens(const KitRow& doc);
     // Header import: sets ctx.itidNf. Failures are shown and clear ctx.itKitFinalizado.
     void Pc_InsertMovNfComercio(const KitRow& doc);
     // Items import and the customer note merge. Failures are shown and clear ctx.itKitFinalizado.

@@ -1,9 +1,11 @@
 // Financial movements of a received file: those of each new sales document (with the head office's
 // card rule and fee), the repair of the movements a document already imported lacks, and the expenses.
 #include "intake/financials.h"
+#include "intake/record_checks.h"
 
 #include "intake/card_fee.h"
 
+#include "app/paths.h"
 #include "db/inserter.h"
 
 #include <algorithm>
@@ -175,6 +177,8 @@ struct FinancialImport::Impl {
     // Writes expenses in blocks (each a key and its insert per expense); a block that fails is written
     // again expense by expense under the keys it drew, so that the error is the one a single insert gives.
     void insereDespesasEmBlocos(const std::vector<KitRow>& despesas);
+    // One expense as a record of its own: false when it was left out and noted.
+    bool despesa(const KitRow& mov);
 
     // What the repair of a file's documents already imported needs from the central database, read once
     // per file: the trip's documents with the values their movements take, the numbers of their
@@ -198,6 +202,7 @@ struct FinancialImport::Impl {
     std::optional<std::map<std::int64_t, std::vector<KitRow>>> porDocumento;
 
     ImportLinks l;
+    ConferenciaTextos textos{l.central};
     // Reference values read once per file: the reasons' movement kinds and the plans' card fees.
     std::map<std::int64_t, int> tipos;
     std::map<int, db::Decimal> percentuais;
@@ -407,6 +412,10 @@ void FinancialImport::blocoMovimentos(const KitRow& doc, db::WorkBlock& bloco, d
     }
 }
 
+std::vector<KitRow> FinancialImport::movimentos(const KitRow& doc) {
+    return impl_->movimentosDe(doc);
+}
+
 void FinancialImport::Pc_InsertMovFinanceiro(const KitRow& doc) {
     Impl& f = *impl_;
     ImportContext& ctx = f.l.ctx;
@@ -415,7 +424,8 @@ void FinancialImport::Pc_InsertMovFinanceiro(const KitRow& doc) {
         const Impl::Documento d = f.documentoAtual();
         for (const KitRow& mov : movimentos)
             f.insereMovimento(mov, d);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        ctx.anotaFalha(falhaDe("MOV_FINANCEIRO", e));
         f.l.ui.message(app::MessageKind::Plain, "", "Erro na transferência de Financeiros");
         ctx.itKitFinalizado = false;
     }
@@ -517,6 +527,16 @@ std::vector<KitRow> FinancialImport::Impl::despesasNovas(const std::vector<KitRo
     return novas;
 }
 
+bool FinancialImport::Impl::despesa(const KitRow& mov) {
+    const std::string nome = "Despesa do kit (documento " + app::trimmed(mov.asText("NO_DOCUMENTO")) +
+                             ", valor " + mov.asText("VL_DOCUMENTO") + ")";
+    if (const auto f = textos.confere("MOV_FINANCEIRO", mov)) {
+        recusaRegistro(l, nome, *f);
+        return false;
+    }
+    return gravaRegistro(l, nome, "MOV_FINANCEIRO", [&] { insere(valoresDespesa(mov)); });
+}
+
 void FinancialImport::Impl::insereDespesasEmBlocos(const std::vector<KitRow>& despesas) {
     // 2 statements per expense; blocks of this size are already past the point where the round trips
     // stop counting.
@@ -543,13 +563,10 @@ void FinancialImport::Impl::insereDespesasEmBlocos(const std::vector<KitRow>& de
                 // Nothing of the block was written: the expenses go one by one and tell what failed.
             }
         }
-        try {
-            for (std::size_t i = de; i < ate; ++i)
-                insere(valoresDespesa(despesas[i]));
-        } catch (...) {
-            l.ctx.chavesSorteadas.clear(); // the keys drawn for the failed block go no further
-            throw;
-        }
+        // One by one, each expense a record of its own: one the central database refuses is left out and
+        // noted, and the others go in.
+        for (std::size_t i = de; i < ate; ++i)
+            despesa(despesas[i]);
         l.ctx.chavesSorteadas.clear();
     }
 }
@@ -577,8 +594,7 @@ void FinancialImport::Pc_InsertDepesas() {
         const bool existe = q.fetch();
         q.close();
         if (existe) continue;
-        f.insere(f.valoresDespesa(mov));
-        ++inseridas;
+        if (f.despesa(mov)) ++inseridas;
     }
     if (inseridas > 0) f.l.central.commitRetaining();
 }
