@@ -9,6 +9,7 @@
 #include "cli/options.h"
 #include "intake/daily_update.h"
 #include "intake/reprocess.h"
+#include "kitprep/preflight.h"
 #include "platform/platform.h"
 #include "transport/kit_folders.h"
 
@@ -82,7 +83,9 @@ DesfechoKit atualizaKit(Context& c, const intake::ViagemAberta& viagem, int tipo
     intake::AmbienteAtualizacaoDiaria amb;
     amb.pastaPrograma = platform::executableFolder();
     amb.pastaUpdate = app::pastaUpdate(s.nomearquivo, c.central.separator());
-    amb.pastaLog = platform::executableFolder();
+    // "LogErros.txt" where the window writes it: the program's folder when it can be written, else the
+    // user's data folder.
+    amb.pastaLog = kitprep::pastaLogErros(platform::executableFolder());
     amb.esperaMaximaMs = s.esperarecepcao * 60 * 1000;
 
     const int errosAntes = arquivosEmErros(c.central, viagem.noKit);
@@ -114,11 +117,14 @@ DesfechoKit atualizaKit(Context& c, const intake::ViagemAberta& viagem, int tipo
         return d;
     }
     d.concluida = true;
-    // Records of the kit not taken in: the run went on, and failed.
-    if (!r.recusas.empty()) {
+    if (!r.logErros.empty()) c.out << "LogErros: " << r.logErros << '\n';
+    // Records of the kit not taken in, or a daily package not generated or not sent: the run went on, and
+    // failed.
+    if (!r.recusas.empty() || !r.falhaPacote.empty()) {
         d.falhou = true;
-        d.motivo = r.motivo;
-        c.err << r.motivo << '\n';
+        d.motivo = !r.recusas.empty() ? r.motivo : r.falhaPacote;
+        if (!r.recusas.empty()) c.err << r.motivo << '\n';
+        if (!r.falhaPacote.empty()) c.err << r.falhaPacote << '\n';
         return d;
     }
     // A package rejected into "erros" is a failure of the kit's update, even though the run went on.
@@ -228,6 +234,7 @@ int reprocess(Context& c) {
         return 2;
     }
     CliInteraction ui(c.err);
+    waitForTestBarrier();
     const intake::ResultadoReprocessamento r = intake::reprocessaArquivo(c.central, ui, c.args[0]);
     if (r.desfecho == intake::DesfechoReprocessamento::Sucesso) return 0;
     if (!r.motivo.empty()) c.err << r.motivo << '\n';

@@ -383,7 +383,22 @@ void AtualizacaoDiaria::PcTransmissaoFtp(const std::string& vencimento, int tipo
         pacote.itIDAtualizakitRota = ctx_.itIDAtualizakitRota;
         pacote.pastaLog = amb_.pastaLog;
         pacote.recarregarViagens = amb_.recarregarViagens;
-        PcGeraArquivoDiaria(central_, ui_, ftp_, pacote);
+        switch (PcGeraArquivoDiaria(central_, ui_, ftp_, pacote)) {
+        case DesfechoPacoteDiario::Enviado:
+            break;
+        case DesfechoPacoteDiario::ErrosPreFlight:
+            r.logErros =
+                app::withTrailingSeparator(amb_.pastaLog, central_.separator()) + kitprep::kLogErrosFile;
+            r.falhaPacote =
+                "Remessa diária não gerada. Verifique os erros encontrados no arquivo: " + r.logErros;
+            break;
+        case DesfechoPacoteDiario::Parado:
+            r.falhaPacote = kMsgFalhaGravacao;
+            break;
+        case DesfechoPacoteDiario::FalhaEnvio:
+            r.falhaPacote = "Erro na transferencia. Atualização Díaria não gerada.";
+            break;
+        }
     }
     // 7.
     if (amb_.painel) amb_.painel("");
@@ -535,7 +550,15 @@ ResultadoImportacao AtualizacaoDiaria::Pc_AtualizaBancoComDados(char modo, const
     if (modo == kModoReprocessar) {
         notas("Fim do Processamento: " + agora(), rota);
         fechaTransferencia();
-        fs::rename(itCaminhoReprocessar + c.itNomeArquivo, itCaminhoReprocessar + arquivoLido);
+        // A file taken from a kit's "erros" goes into "lidos" beside it, and the board no longer counts it
+        // as rejected; elsewhere it stays in its folder. A name already taken gets the import's stamp.
+        std::string destino = itCaminhoReprocessar;
+        if (!destino.empty() && destino.back() == sep) destino.pop_back();
+        if (fs::path(destino).filename() == transport::kErros)
+            destino = fs::path(destino).parent_path().string() + sep + transport::kLidos;
+        transport::createFolderWhereMissing(destino);
+        fs::rename(itCaminhoReprocessar + c.itNomeArquivo,
+                   destino + sep + nomeLivre(destino, arquivoLido, c.Data_hora, sep));
         return ResultadoImportacao::Reprocessado;
     }
 

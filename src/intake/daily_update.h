@@ -92,6 +92,9 @@ struct ResultadoAtualizacaoDiaria {
     // Notes lines of the kit records not taken in by this run (nothing of each was written; the kit
     // sends them again): the run is a failure even though it went on.
     std::vector<std::string> recusas;
+    // Why the daily package was not generated or not sent ("" when it was sent or not asked for).
+    std::string falhaPacote;
+    std::string logErros; // the error log of a daily package refused by its pre-flight checks
 };
 
 // What became of one received database.

@@ -278,6 +278,29 @@ std::optional<int> DocumentImport::documentoImportado(const KitRow& doc) {
     return central;
 }
 
+std::optional<int> DocumentImport::viagemDoMesmoDocumento(const KitRow& doc) {
+    Impl& d = *impl_;
+    // The company as the document was recorded (a new customer's document goes under the company the
+    // selling company belongs to).
+    db::Statement q(d.l.central, "select first 1 n.id_atualiza_kit from mov_nf_comercio n"
+                                 " where n.NR_NOTA_FISCAL = :numero"
+                                 " and n.DS_SERIE_NF is not distinct from :serie"
+                                 " and n.DS_MODELO_NF is not distinct from :modelo"
+                                 " and n.id_atualiza_kit is not null and n.id_atualiza_kit <> :kit"
+                                 " and (n.ID_EMPRESA = :empresa or n.ID_EMPRESA ="
+                                 " (select p.id_empresa from cad_pessoa p where p.id_pessoa = :empresa))");
+    q.set("numero", doc["NR_NOTA_FISCAL"])
+        .set("serie", doc["DS_SERIE_NF"])
+        .set("modelo", doc["DS_MODELO_NF"])
+        .set("kit", d.l.ctx.itIdAtualizaKit)
+        .set("empresa", doc["ID_EMPRESA"]);
+    q.open();
+    std::optional<int> viagem;
+    if (q.fetch()) viagem = static_cast<int>(q.asInt("id_atualiza_kit"));
+    q.close();
+    return viagem;
+}
+
 void DocumentImport::carregaConfiguracaoCartao(int idEmpresa) {
     Impl& d = *impl_;
     ImportContext& ctx = d.l.ctx;

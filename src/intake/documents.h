@@ -31,6 +31,10 @@ public:
     // The duplicate check: the central key of the same document (number, series, total, trip of the file)
     // when it is already imported.
     std::optional<int> documentoImportado(const KitRow& doc);
+    // The trip of a kit under which the central database already holds a document of the same company,
+    // model, series and number, when it is another trip than the file's: such a document is never
+    // imported a second time.
+    std::optional<int> viagemDoMesmoDocumento(const KitRow& doc);
     // The company card settings of the document's company (errors reach the caller).
     void carregaConfiguracaoCartao(int idEmpresa);
     // The price option copy for the document's customer; commits the central transaction, retaining,

@@ -88,6 +88,32 @@ TEST_F(DailyUpdateCommand, ARunPrintsTheLinesItWroteIntoTheClosingNotes) {
     EXPECT_EQ(lidos(), std::vector<std::string>{std::to_string(trip) + "_D1.FDB"});
 }
 
+// A run that goes on but does not take in everything, or whose daily package is not generated, is a
+// failure: exit status 1, naming why, and the error log's path printed.
+TEST_F(DailyUpdateCommand, ARunThatLeftSomethingOutFails) {
+    ASSERT_EQ(kitsim({"sell", "--days", "1", "--seed", "3"}), 0) << err;
+    ASSERT_EQ(kitsim({"send-daily", "--name", "D1.Zip"}), 0) << err;
+    demo.exec("alter table MOV_NF_COMERCIO_ITEM add constraint CK_TESTE_QT check (NO_ITEM < 2);\n");
+    auto r = corvana({"daily-update", "--kit", "7", "--tipo", "1"});
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_THAT(r.output, HasSubstr("Dados do Vendedor recebidos com "));
+    EXPECT_THAT(r.output, HasSubstr("notas: Erro: Documento não importado (modelo "));
+    EXPECT_THAT(r.output, HasSubstr("tabela MOV_NF_COMERCIO_ITEM: "));
+    EXPECT_THAT(r.output, testing::Not(HasSubstr("recebido com sucesso")));
+
+    // The package for the seller refused by its pre-flight checks, for every kit.
+    demo.exec("alter table MOV_NF_COMERCIO_ITEM drop constraint CK_TESTE_QT;\n"
+              "update CAD_PESSOA set ID_EMPRESA = null where ID_PESSOA = 1000;\n");
+    r = corvana({"daily-update", "--todos", "--tipo", "0", "--vencto", "+10"});
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_THAT(r.output, HasSubstr("): FALHOU - Remessa diária não gerada."));
+    const auto at = r.output.find("LogErros: ");
+    ASSERT_NE(at, std::string::npos) << r.output;
+    const std::string log = r.output.substr(at + 10, r.output.find('\n', at) - at - 10);
+    EXPECT_TRUE(fs::exists(log)) << log;
+    EXPECT_THAT(testsupport::readFile(log), HasSubstr("Pessoa"));
+}
+
 // Two workstations: the central and transfer databases through the local server, each run a program of
 // its own, working as the server's user on an installation that user owns.
 TEST_F(DailyUpdateCommand, TwoRunsForOneKitStartedTogetherImportEachPackageOnce) {
