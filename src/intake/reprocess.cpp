@@ -103,12 +103,13 @@ ResultadoReprocessamento reprocessaArquivo(app::Central& central, app::Interacti
                               ", mas foi gerado pelo vendedor de outro kit. Reprocessamento não realizado.",
                           DesfechoReprocessamento::Recusado);
     }
-    {
-        const db::Value outros = db::scalar(central.templateTx(),
-                                            "select count(*) from mov_nf_comercio where NR_NOTA_FISCAL > 0"
-                                            " and id_atualiza_kit is distinct from :id",
-                                            {{"id", *viagem}});
-        if (outros.asInt() > 0)
+    // What the kit wrote on the road carries the trip it was written in.
+    for (const char* sql : {"select count(*) from mov_nf_comercio where NR_NOTA_FISCAL > 0"
+                            " and id_atualiza_kit is distinct from :id",
+                            "select count(*) from mov_ocorrencia where id_atualiza_kit is distinct from :id",
+                            "select count(*) from sis_comunicacao where id_central is null"
+                            " and id_atualiza_kit is distinct from :id"}) {
+        if (db::scalar(central.templateTx(), sql, {{"id", *viagem}}).asInt() > 0)
             return recusa(daViagem +
                               ", mas contém documentos de outra viagem. Reprocessamento não realizado.",
                           DesfechoReprocessamento::Recusado);

@@ -350,6 +350,29 @@ TEST_F(DocumentsTest, HeaderFailureIsShownAndTheNextImportRetriesIt) {
     EXPECT_EQ(importa(), 0);
 }
 
+// A document the central database already holds under another trip of a kit (same company, model, series
+// and number) is never imported again, whatever its total, and is noted.
+TEST_F(DocumentsTest, ADocumentOfAnotherTripIsNotImportedAgain) {
+    insertRow(*central, "MOV_NF_COMERCIO",
+              {{"ID_NF_COMERCIO", 900},
+               {"ID_EMPRESA", base::empresa},
+               {"NR_NOTA_FISCAL", 700},
+               {"DS_MODELO_NF", "1"},
+               {"DS_SERIE_NF", "1"},
+               {"VL_TOTAL_NF", dec("99.00")},
+               {"ID_ATUALIZA_KIT", 1}});
+    central->commitRetaining();
+    kitDoc(1, 700);
+    kitDoc(2, 700, {{"DS_SERIE_NF", "2"}}); // another series: another document
+    commitKit();
+    ctx.itIdAtualizaKit = kTrip;
+    EXPECT_EQ(importa(), 1);
+    ASSERT_EQ(ctx.recusas.size(), 1u);
+    EXPECT_EQ(ctx.recusas[0], "Erro: Documento não importado (modelo 1, série 1, número 700) - tabela "
+                              "MOV_NF_COMERCIO: já importado na viagem 1; não é importado outra vez");
+    EXPECT_EQ(count("select count(*) from mov_nf_comercio where NR_NOTA_FISCAL = 700"), 2);
+}
+
 // A document is taken in whole or not at all, whichever part of it fails, written as one block or
 // statement by statement: nothing of it stays, one notes line names it with the table and the column or
 // the engine's reason, the documents around it arrive, and once the cause is gone the next import brings
