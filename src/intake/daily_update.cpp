@@ -13,6 +13,7 @@
 #include "platform/platform.h"
 #include "platform/process.h"
 #include "transport/kit_folders.h"
+#include "transport/package.h"
 #include "transport/unpack_folder.h"
 
 #include <algorithm>
@@ -282,7 +283,14 @@ void AtualizacaoDiaria::PcTransmissaoFtp(const std::string& vencimento, int tipo
     pastas.PCriarPastaPadraos(kit);
     transport::createFolderWhereMissing(pastas.join(F, transport::kErros));
     std::vector<std::string> pendentes;
-    // 2.
+    // 2. Packages inflate only as far as the settings allow.
+    {
+        const app::Settings s = central_.settings();
+        transport::ExtractionLimits limites;
+        limites.maxBytes = static_cast<std::uint64_t>(s.maxpacotemib) << 20;
+        limites.maxRatio = static_cast<std::uint64_t>(s.razaopacote);
+        transport::setExtractionLimits(limites);
+    }
     transport::PcDescompactaListaDeArquivo(pastas, ui_, kit, kExchange);
     // 3.
     progresso("Verificando banco(s) do vendedor");
