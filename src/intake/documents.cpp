@@ -278,6 +278,26 @@ std::optional<int> DocumentImport::documentoImportado(const KitRow& doc) {
     return central;
 }
 
+bool DocumentImport::clienteDaViagem(const KitRow& doc) {
+    Impl& d = *impl_;
+    if (d.novos.documentosComClienteNovo().count(doc.asInt("ID_NF_COMERCIO"))) return true;
+    if (!d.clientesDaRegiao) {
+        // The customers the kit is given: the region's customers (of its first or second region), active
+        // or not by now.
+        std::set<std::int64_t> clientes;
+        db::Statement q(d.l.central,
+                        "select p.id_pessoa from cad_pessoa p inner join mov_atualiza_kit k on"
+                        " (p.id_regiao_venda = k.id_regiao_venda or p.id_regiao_venda2 ="
+                        " k.id_regiao_venda) where k.id_atualiza_kit = :kit and p.ct_cliente = 'S'");
+        q.set("kit", d.l.ctx.itIdAtualizaKit).open();
+        while (q.fetch())
+            clientes.insert(q.asInt("id_pessoa"));
+        q.close();
+        d.clientesDaRegiao = std::move(clientes);
+    }
+    return d.clientesDaRegiao->count(doc.asInt("ID_DESTINATARIO_REMETENTE")) > 0;
+}
+
 std::optional<int> DocumentImport::viagemDoMesmoDocumento(const KitRow& doc) {
     Impl& d = *impl_;
     // The company as the document was recorded (a new customer's document goes under the company the

@@ -35,6 +35,10 @@ public:
     // model, series and number, when it is another trip than the file's: such a document is never
     // imported a second time.
     std::optional<int> viagemDoMesmoDocumento(const KitRow& doc);
+    // Whether the document's customer is one the trip could sell to: a customer of the trip's region (as
+    // the kit was given them) or one registered on the road with this document. Any other person of the
+    // central register (the company itself, a supplier, another region's customer) is never written to.
+    bool clienteDaViagem(const KitRow& doc);
     // The company card settings of the document's company (errors reach the caller).
     void carregaConfiguracaoCartao(int idEmpresa);
     // The price option copy for the document's customer; commits the central transaction, retaining,

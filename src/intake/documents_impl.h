@@ -10,6 +10,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,8 @@ struct DocumentImport::Impl {
     std::optional<std::map<std::int64_t, std::vector<KitRow>>> itensPorDocumento;
     std::optional<std::map<std::int64_t, std::string>> opcoesKit;
     std::optional<db::WorkBlockSender> blocos;
+    // The customers of the trip's region, read once per file.
+    std::optional<std::set<std::int64_t>> clientesDaRegiao;
 
     ImportLinks l;
     NewCustomers novos;

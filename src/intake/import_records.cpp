@@ -46,6 +46,10 @@ int importaDocumentos(ImportLinks l) {
         if (const auto central = docs.documentoImportado(doc)) {
             financeiro.pc_VerificaMovimentosFinanceiros(static_cast<int>(doc.asInt("ID_NF_COMERCIO")),
                                                         *central);
+        } else if (!docs.clienteDaViagem(doc)) {
+            recusa(doc, FalhaGravacao{"MOV_NF_COMERCIO", "ID_DESTINATARIO_REMETENTE",
+                                      "o cliente " + doc.asText("ID_DESTINATARIO_REMETENTE") +
+                                          " não é um cliente da região da viagem"});
         } else if (const auto outra = docs.viagemDoMesmoDocumento(doc)) {
             recusa(doc, FalhaGravacao{"MOV_NF_COMERCIO", "",
                                       "já importado na viagem " + std::to_string(*outra) +

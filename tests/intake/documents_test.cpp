@@ -373,6 +373,40 @@ TEST_F(DocumentsTest, ADocumentOfAnotherTripIsNotImportedAgain) {
     EXPECT_EQ(count("select count(*) from mov_nf_comercio where NR_NOTA_FISCAL = 700"), 2);
 }
 
+// A document may name only a customer of the trip's region (or one registered on the road with it): one
+// naming the company itself or another region's customer is refused, and nothing is written to that
+// person (note, price option) nor sold to it.
+TEST_F(DocumentsTest, ADocumentForAPersonOutsideTheTripIsRefused) {
+    addCustomer(2000, {{"ID_REGIAO_VENDA", base::outraRegiao}});
+    central->commitRetaining();
+    const auto pessoa = [&](int id) {
+        return central1(
+            "select coalesce(cd_op_preco_produto, '-') || '|' || coalesce(tx_obs_pessoa, '-') from "
+            "cad_pessoa where id_pessoa = " +
+            std::to_string(id));
+    };
+    const std::string empresaAntes = pessoa(base::empresa), outraAntes = pessoa(2000);
+    for (int id : {base::empresa, 2000, base::cliente})
+        kitCustomer(id, "T", "nota do kit");
+    kitDoc(1, 801, {{"ID_DESTINATARIO_REMETENTE", base::empresa}});
+    kitItem(1, 1, {{"DS_OBSERVACOES", "obs"}});
+    kitDoc(2, 802, {{"ID_DESTINATARIO_REMETENTE", 2000}});
+    kitItem(2, 2, {{"DS_OBSERVACOES", "obs"}});
+    kitDoc(3, 803);
+    commitKit();
+    EXPECT_EQ(importa(), 1);
+    EXPECT_EQ(
+        ctx.recusas,
+        (std::vector<std::string>{
+            "Erro: Documento não importado (modelo 1, série 1, número 801) - tabela MOV_NF_COMERCIO, coluna "
+            "ID_DESTINATARIO_REMETENTE: o cliente 100 não é um cliente da região da viagem",
+            "Erro: Documento não importado (modelo 1, série 1, número 802) - tabela MOV_NF_COMERCIO, coluna "
+            "ID_DESTINATARIO_REMETENTE: o cliente 2000 não é um cliente da região da viagem"}));
+    EXPECT_EQ(centralRows("select NR_NOTA_FISCAL from mov_nf_comercio"), std::vector<std::string>{"803"});
+    EXPECT_EQ(pessoa(base::empresa), empresaAntes);
+    EXPECT_EQ(pessoa(2000), outraAntes);
+}
+
 // A document is taken in whole or not at all, whichever part of it fails, written as one block or
 // statement by statement: nothing of it stays, one notes line names it with the table and the column or
 // the engine's reason, the documents around it arrive, and once the cause is gone the next import brings
