@@ -219,7 +219,10 @@ FinancialImport::Impl::Impl(ImportLinks links)
                     " select mf.*, mc.dt_vencto1, mc.id_conta as CONTA_COMERCIO from mov_financeiro mf"
                     " inner join mov_nf_comercio mc on (mc.id_nf_comercio = mf.id_nf_comercio)"
                     " where mf.id_nf_comercio is not null and mf.ID_NF_COMERCIO =:ID_NF_COMERCIO"),
-      kitMovimentosReparo(l.transfer, " select mf.* from mov_financeiro mf where mf.id_nf_comercio = :id"),
+      kitMovimentosReparo(l.transfer,
+                          " select mf.*, mc.dt_vencto1, mc.id_conta as CONTA_COMERCIO from mov_financeiro mf"
+                          " inner join mov_nf_comercio mc on (mc.id_nf_comercio = mf.id_nf_comercio)"
+                          " where mf.id_nf_comercio = :id"),
       kitCliente(l.transfer,
                  "select ID_DESTINATARIO_REMETENTE from mov_nf_comercio where id_nf_comercio = :id"),
       motivo(l.central, " SELECT tmf.id_tp_mov_financ, tmf.ds_historico  FROM TAB_MOTIVO_FINANC tmf "
@@ -232,8 +235,8 @@ FinancialImport::Impl::Impl(ImportLinks links)
       existeMovimento(l.central,
                       " select count(*) as qtde from mov_financeiro mf where mf.id_nf_comercio = :nf"
                       " and mf.no_documento is not distinct from :documento"),
-      documentoCentral(l.central, "select ID_DESTINATARIO_REMETENTE, DT_VENCTO1, ID_CONTA, ID_TP_PAGTO"
-                                  " from mov_nf_comercio where id_nf_comercio = :id"),
+      documentoCentral(l.central, "select ID_DESTINATARIO_REMETENTE, DT_VENCTO1, ID_CONTA, ID_TP_PAGTO,"
+                                  " ID_PLANO_PAGTO from mov_nf_comercio where id_nf_comercio = :id"),
       planosCartao(l.central,
                    "select ID_PLANO_PAGTO_CAR_CREDITO, ID_PLANO_PAGTO_CAR_DEBITO from tab_parametro"),
       existeDespesa(l.central, "select id_pessoa from mov_financeiro"
@@ -377,8 +380,8 @@ void FinancialImport::Impl::carregaReparo() {
     const std::vector<std::pair<std::string, db::Value>> viagem = {{"kit", l.ctx.itIdAtualizaKit}};
     for (KitRow& doc :
          KitRow::all(l.central,
-                     "select ID_NF_COMERCIO, ID_DESTINATARIO_REMETENTE, DT_VENCTO1, ID_CONTA, ID_TP_PAGTO"
-                     " from mov_nf_comercio where id_atualiza_kit = :kit",
+                     "select ID_NF_COMERCIO, ID_DESTINATARIO_REMETENTE, DT_VENCTO1, ID_CONTA, ID_TP_PAGTO,"
+                     " ID_PLANO_PAGTO from mov_nf_comercio where id_atualiza_kit = :kit",
                      viagem)) {
         const int id = static_cast<int>(doc.asInt("ID_NF_COMERCIO"));
         r.centrais.emplace(id, std::move(doc));
@@ -468,10 +471,19 @@ void FinancialImport::pc_VerificaMovimentosFinanceiros(int idKitDocumento, int i
         if (!central->isNull("ID_DESTINATARIO_REMETENTE") &&
             (*central)["ID_DESTINATARIO_REMETENTE"] != clienteKit)
             d.cliente = static_cast<int>(central->asInt("ID_DESTINATARIO_REMETENTE"));
+        // The card rule's due date and account, only where the first import applied them: the card plan
+        // written into the document, an account other than the kit's.
         const std::int64_t tipoPagto = central->asInt("ID_TP_PAGTO");
         if (tipoPagto == kCartaoCredito || tipoPagto == kCartaoDebito) {
-            if (!central->isNull("DT_VENCTO1")) d.vencto = (*central)["DT_VENCTO1"].asDate();
-            d.conta = static_cast<int>(central->asInt("ID_CONTA"));
+            int& plano = tipoPagto == kCartaoDebito ? d.planoDebito : d.planoCredito;
+            if (plano != 0 && central->asInt("ID_PLANO_PAGTO") == plano) {
+                if (!central->isNull("DT_VENCTO1")) d.vencto = (*central)["DT_VENCTO1"].asDate();
+            } else {
+                plano = 0; // no plan then: no card fee now either
+            }
+            const std::int64_t contaKit = movimentos.front().asInt("CONTA_COMERCIO");
+            if (!central->isNull("ID_CONTA") && central->asInt("ID_CONTA") != contaKit)
+                d.conta = static_cast<int>(central->asInt("ID_CONTA"));
         }
     }
 

@@ -260,6 +260,28 @@ TEST_F(FinancialsTest, RepairInsertsExactlyTheMissingMovements) {
     EXPECT_EQ(count("select count(*) from mov_financeiro"), 3);
 }
 
+// A card document first imported without a card plan or account keeps its movements' own due date,
+// account and amounts when one of them is repaired later, after a plan and an account were configured.
+TEST_F(FinancialsTest, ARepairAppliesTheCardRuleOnlyWhereTheFirstImportDid) {
+    exec(*central, "update tab_parametro set ID_PLANO_PAGTO_CAR_DEBITO = null");
+    exec(*central, "update cad_pessoa set ID_CONTA = null where id_pessoa = 100");
+    central->commitRetaining();
+    kitDoc(1, 102, {{"ID_TP_PAGTO", -9}});
+    kitMov(1, 1, {{"ID_TP_PAGTO", -9}, {"DT_VENCTO", date("20/03/2026")}, {"VL_BAIXA", dec("75.00")}});
+    commitKit();
+    EXPECT_EQ(importa(), 1);
+    const std::string cols = "DT_VENCTO, ID_CONTA, VL_OUTRAS_REDUCOES, VL_BAIXA";
+    const auto antes = movimentos(cols, "NO_DOCUMENTO = 'M1'");
+    EXPECT_EQ(antes, std::vector<std::string>{"20/03/2026|<null>|<null>|75.00"});
+
+    exec(*central, "update tab_parametro set ID_PLANO_PAGTO_CAR_DEBITO = 40");
+    exec(*central, "update cad_pessoa set ID_CONTA = 7 where id_pessoa = 100");
+    exec(*central, "delete from mov_financeiro where NO_DOCUMENTO = 'M1'");
+    central->commitRetaining();
+    EXPECT_EQ(importa(), 0);
+    EXPECT_EQ(movimentos(cols, "NO_DOCUMENTO = 'M1'"), antes);
+}
+
 TEST_F(FinancialsTest, ExpensesAreImportedOnceAndNeverLinkedToADocument) {
     kitDoc(1, 101);
     kitMov(1, 1);
