@@ -245,6 +245,8 @@ TEST_F(FinalRemittance, ReprocessingChecksTheFilesTripFirst) {
         std::string path;
         std::string message;
     } cases[] = {
+        {"no parameter row", copia(fora, "D.FDB", "delete from tab_parametro"),
+         "O arquivo D.FDB está corrompido e não foi processado.Solicitar uma nova atualização para o Vendedor."},
         {"a trip that does not exist",
          copia(fora, "A.FDB", "update tab_parametro set id_atualiza_kit = 9999"),
          "O arquivo A.FDB é da viagem 9999, que não existe na central. Reprocessamento não realizado."},
