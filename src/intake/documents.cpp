@@ -207,6 +207,30 @@ void DocumentImport::carregaArquivo(const std::vector<KitRow>& docs) {
         }
     }
 
+    // The documents of other trips with the file's numbers: none of them is imported a second time.
+    std::multimap<std::int64_t, Impl::DeOutraViagem> deOutras;
+    {
+        db::Statement q(d.l.central,
+                        "select NR_NOTA_FISCAL, DS_SERIE_NF, DS_MODELO_NF, ID_EMPRESA, ID_ATUALIZA_KIT from"
+                        " mov_nf_comercio where id_atualiza_kit is not null and id_atualiza_kit + 0 <> ?"
+                        " and NR_NOTA_FISCAL in (" +
+                            lista(kPorConsulta) + ")",
+                        db::Statement::Positional{});
+        auto n = numeros.begin();
+        while (n != numeros.end()) {
+            q.setAt(0, d.l.ctx.itIdAtualizaKit);
+            for (std::size_t i = 1; i <= kPorConsulta; ++i)
+                q.setAt(i, n != numeros.end() ? db::Value(*n++) : db::Value());
+            q.open();
+            while (q.fetch())
+                deOutras.emplace(q.asInt("NR_NOTA_FISCAL"),
+                                 Impl::DeOutraViagem{q.field("DS_SERIE_NF"), q.field("DS_MODELO_NF"),
+                                                     q.field("ID_EMPRESA"),
+                                                     static_cast<int>(q.asInt("ID_ATUALIZA_KIT"))});
+            q.close();
+        }
+    }
+
     // The billing and delivery addresses of the customers: the lowest address key of each kind.
     std::map<int, Impl::EnderecosCliente> enderecos;
     {
@@ -245,6 +269,7 @@ void DocumentImport::carregaArquivo(const std::vector<KitRow>& docs) {
     }
     d.itensPorDocumento = KitRow::grouped(d.l.transfer, "select * from mov_nf_comercio_item", "ID_NF_COMERCIO");
     d.importados = std::move(importados);
+    d.deOutrasViagens = std::move(deOutras);
     d.enderecos = std::move(enderecos);
     d.opcoesKit = std::move(opcoes);
 }
@@ -300,6 +325,29 @@ bool DocumentImport::clienteDaViagem(const KitRow& doc) {
 
 std::optional<int> DocumentImport::viagemDoMesmoDocumento(const KitRow& doc) {
     Impl& d = *impl_;
+    if (d.deOutrasViagens) {
+        const auto [de, ate] = d.deOutrasViagens->equal_range(doc.asInt("NR_NOTA_FISCAL"));
+        for (auto i = de; i != ate; ++i) {
+            const Impl::DeOutraViagem& o = i->second;
+            if (!mesmaSerie(o.serie, doc["DS_SERIE_NF"]) || !mesmaSerie(o.modelo, doc["DS_MODELO_NF"]))
+                continue;
+            if (o.empresa.isNull() || doc.isNull("ID_EMPRESA")) continue;
+            const std::int64_t empresa = doc.asInt("ID_EMPRESA");
+            bool mesma = o.empresa.asInt() == empresa;
+            if (!mesma) {
+                auto e = d.empresaDaEmpresa.find(empresa);
+                if (e == d.empresaDaEmpresa.end()) {
+                    const db::Value v =
+                        db::scalar(d.l.central, "select id_empresa from cad_pessoa where id_pessoa = :id",
+                                   {{"id", empresa}});
+                    e = d.empresaDaEmpresa.emplace(empresa, v.isNull() ? 0 : v.asInt()).first;
+                }
+                mesma = e->second != 0 && o.empresa.asInt() == e->second;
+            }
+            if (mesma) return o.viagem;
+        }
+        return std::nullopt;
+    }
     // The company as the document was recorded (a new customer's document goes under the company the
     // selling company belongs to).
     db::Statement q(d.l.central, "select first 1 n.id_atualiza_kit from mov_nf_comercio n"
