@@ -108,7 +108,9 @@ ResultadoReprocessamento reprocessaArquivo(app::Central& central, app::Interacti
                             " and id_atualiza_kit is distinct from :id",
                             "select count(*) from mov_ocorrencia where id_atualiza_kit is distinct from :id",
                             "select count(*) from sis_comunicacao where id_central is null"
-                            " and id_atualiza_kit is distinct from :id"}) {
+                            " and id_atualiza_kit is distinct from :id",
+                            "select count(*) from mov_financeiro where id_nf_comercio is null"
+                            " and ID_TP_MOV_FINANC in (1, 3, 5) and id_atualiza_kit is distinct from :id"}) {
         if (db::scalar(central.templateTx(), sql, {{"id", *viagem}}).asInt() > 0)
             return recusa(daViagem +
                               ", mas contém documentos de outra viagem. Reprocessamento não realizado.",
