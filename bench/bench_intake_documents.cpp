@@ -663,6 +663,14 @@ int main(int argc, char** argv) {
         expenseReason = static_cast<int>(
             db::scalar(tx, "select min(ID_MOTIVO_FINANC) from TAB_MOTIVO_FINANC where ID_TP_MOV_FINANC = 1")
                 .asInt());
+        // The trip of the file, of the customers' region: a document may name only its customers.
+        db::Statement(tx, "update or insert into MOV_ATUALIZA_KIT (ID_ATUALIZA_KIT, NO_KIT, ID_VENDEDOR,"
+                          " ID_REGIAO_VENDA, ID_EMPRESA) values (" +
+                              std::to_string(kTrip) + ", 1, " + std::to_string(erp::demo::kSeller1) + ", " +
+                              std::to_string(erp::demo::kCleanRegion) + ", " +
+                              std::to_string(erp::demo::kCompany) + ") matching (ID_ATUALIZA_KIT)")
+            .execute();
+        tx.commit();
     }
     if (async) {
         const std::string cmd = "gfix -write async -user SYSDBA -password " +

@@ -82,6 +82,10 @@ Settings Settings::read(const std::string& settingsFile) {
     s.esperarecepcao = ini.readInt("Database", "esperarecepcao", 15);
     if (s.esperarecepcao <= 0) s.esperarecepcao = 15;
     s.urlupdate = ini.read("Database", "urlupdate");
+    s.maxpacotemib = ini.readInt("Database", "maxpacotemib", 2048);
+    if (s.maxpacotemib <= 0) s.maxpacotemib = 2048;
+    s.razaopacote = ini.readInt("Database", "razaopacote", 200);
+    if (s.razaopacote <= 0) s.razaopacote = 200;
     return s;
 }
 

@@ -34,6 +34,9 @@ struct Settings {
     // How long the daily update lets the receive program run before it ends it, in minutes.
     int esperarecepcao = 15;
     std::string urlupdate; // address of the update server that publishes the updater
+    // How far a received package may inflate: in MiB in all, and times its compressed size.
+    int maxpacotemib = 2048;
+    int razaopacote = 200;
 
     static Settings read(const std::string& settingsFile);
 };

@@ -66,6 +66,7 @@ int arquivosEmErros(app::Central& central, int kit) {
 struct DesfechoKit {
     bool ok = false;
     bool concluida = false; // the driver ended normally (a rejected package may still have been filed)
+    bool falhou = false;    // ...but something of it failed: records not taken in
     std::string motivo;
 };
 
@@ -82,6 +83,7 @@ DesfechoKit atualizaKit(Context& c, const intake::ViagemAberta& viagem, int tipo
     intake::AmbienteAtualizacaoDiaria amb;
     amb.pastaPrograma = platform::executableFolder();
     amb.pastaUpdate = app::pastaUpdate(s.nomearquivo, c.central.separator());
+    // "LogErros.txt" where the window writes it: the user's data folder.
     amb.pastaLog = kitprep::pastaLogErros(platform::executableFolder());
     amb.esperaMaximaMs = s.esperarecepcao * 60 * 1000;
 
@@ -114,6 +116,16 @@ DesfechoKit atualizaKit(Context& c, const intake::ViagemAberta& viagem, int tipo
         return d;
     }
     d.concluida = true;
+    if (!r.logErros.empty()) c.out << "LogErros: " << r.logErros << '\n';
+    // Records of the kit not taken in, or a daily package not generated or not sent: the run went on, and
+    // failed.
+    if (!r.recusas.empty() || !r.falhaPacote.empty()) {
+        d.falhou = true;
+        d.motivo = !r.recusas.empty() ? r.motivo : r.falhaPacote;
+        if (!r.recusas.empty()) c.err << r.motivo << '\n';
+        if (!r.falhaPacote.empty()) c.err << r.falhaPacote << '\n';
+        return d;
+    }
     // A package rejected into "erros" is a failure of the kit's update, even though the run went on.
     const int novos = arquivosEmErros(c.central, viagem.noKit) - errosAntes;
     if (novos > 0) {
@@ -204,11 +216,13 @@ int dailyUpdate(Context& c) {
         return 1;
     }
     // One kit: the exit status of the driver's outcome, as the window sees it.
-    return atualizaKit(c, *viagem, std::stoi(o["tipo"]), vencimento).concluida ? 0 : 1;
+    const DesfechoKit d = atualizaKit(c, *viagem, std::stoi(o["tipo"]), vencimento);
+    return d.concluida && !d.falhou ? 0 : 1;
 }
 
 int reprocess(Context& c) {
     CliInteraction ui(c.err);
+    waitForTestBarrier();
     const intake::ResultadoReprocessamento r = intake::reprocessaArquivo(c.central, ui, c.args[0]);
     if (r.desfecho == intake::DesfechoReprocessamento::Sucesso) return 0;
     if (!r.motivo.empty()) c.err << r.motivo << '\n';

@@ -306,6 +306,38 @@ void Transaction::rollbackRetaining() {
     call([&](ThrowStatusWrapper* st) { impl_->tra->rollbackRetaining(st); });
 }
 
+void Transaction::executeImmediate(const std::string& sql) {
+    impl_->start();
+    call([&](ThrowStatusWrapper* st) {
+        impl_->conn->att->execute(st, impl_->tra, 0, sql.c_str(), 3, nullptr, nullptr, nullptr, nullptr);
+    });
+}
+
+Savepoint::Savepoint(Transaction& t, std::string name) : tx_(t), name_(std::move(name)) {
+    tx_.executeImmediate("SAVEPOINT " + name_);
+}
+
+Savepoint::~Savepoint() {
+    if (!open_) return;
+    try {
+        undo();
+    } catch (...) {
+    }
+}
+
+void Savepoint::release() {
+    if (!open_) return;
+    open_ = false;
+    tx_.executeImmediate("RELEASE SAVEPOINT " + name_ + " ONLY");
+}
+
+void Savepoint::undo() {
+    if (!open_) return;
+    open_ = false;
+    tx_.executeImmediate("ROLLBACK TO SAVEPOINT " + name_);
+    tx_.executeImmediate("RELEASE SAVEPOINT " + name_ + " ONLY");
+}
+
 // ---------------- Statement ----------------
 
 namespace {

@@ -96,12 +96,32 @@ public:
     void commitRetaining();
     void rollback();
     void rollbackRetaining();
+    // Runs one statement without parameters in this transaction, unprepared (one round trip).
+    void executeImmediate(const std::string& sql);
 
     struct Impl;
     const std::shared_ptr<Impl>& impl() const { return impl_; }
 
 private:
     std::shared_ptr<Impl> impl_;
+};
+
+// A savepoint of a transaction around one unit of work: `undo` rolls the transaction back to it,
+// `release` keeps the work and forgets the savepoint. Left without either (an exception), it undoes.
+// The transaction must not be committed while it is set.
+class Savepoint {
+public:
+    Savepoint(Transaction& t, std::string name);
+    ~Savepoint();
+    Savepoint(const Savepoint&) = delete;
+    Savepoint& operator=(const Savepoint&) = delete;
+    void release();
+    void undo();
+
+private:
+    Transaction& tx_;
+    std::string name_;
+    bool open_ = true;
 };
 
 // A prepared statement with named parameters (":NAME", case-insensitive; a name may repeat).

@@ -174,10 +174,14 @@ DesfechoPacoteDiario PcGeraArquivoDiaria(app::Central& central, app::Interaction
     copyDailyPaymentTypes(tx, transfer);
     kitprep::PcAtualizaParametroKit(tx, transfer, 0, vencimento, 0, 0, idUsuario);
 
-    // 13. A transfer database that cannot be committed is not sent.
+    // 13. A transfer database that cannot be committed is not sent, and the user is told.
     try {
         transfer.commitRetaining();
-    } catch (const db::Error&) {
+    } catch (const db::Error& e) {
+        std::string razao = e.what();
+        for (char& c : razao)
+            if (c == '\n') c = ' ';
+        ui.message(app::MessageKind::Error, "", std::string(kMsgFalhaGravacao) + "\n" + razao);
         return DesfechoPacoteDiario::Parado;
     }
 

@@ -23,10 +23,13 @@ struct PacoteDiario {
     std::function<void()> recarregarViagens;
 };
 
+inline constexpr const char* kMsgFalhaGravacao =
+    "Erro ao gravar o banco de dados do Vendedor. Atualização Diária não gerada.";
+
 enum class DesfechoPacoteDiario {
     Enviado,        // "Atualização feita com sucesso."
     ErrosPreFlight, // error log written and shown, nothing sent
-    Parado,         // the transfer commit failed: stopped without a message
+    Parado,         // the transfer commit failed: kMsgFalhaGravacao with the engine's reason, nothing sent
     FalhaEnvio,     // sizes differ: "Erro na transferencia. Atualização Díaria não gerada."
 };
 

@@ -13,6 +13,7 @@
 #include "platform/platform.h"
 #include "platform/process.h"
 #include "transport/kit_folders.h"
+#include "transport/package.h"
 #include "transport/unpack_folder.h"
 
 #include <algorithm>
@@ -81,6 +82,22 @@ std::string nomeLivre(const std::string& folder, const std::string& name, const 
     }
 }
 
+// Files `file` in `folder` under `name`, or under a free name beside it: nothing there is ever replaced.
+void arquivaSemSubstituir(const std::string& file, const std::string& folder, const std::string& name,
+                          const std::string& stamp, char sep) {
+    transport::createFolderWhereMissing(folder);
+    transport::copyNoReplace(file, folder, nomeLivre(folder, name, stamp, sep), sep);
+    apaga(file);
+}
+
+// An engine's or a file's reason on one line.
+std::string razao(const std::exception& e) {
+    std::string s = e.what();
+    for (char& ch : s)
+        if (ch == '\n' || ch == '\r') ch = ' ';
+    return s;
+}
+
 } // namespace
 
 std::string agora() { return db::Timestamp::now().toDmyHms(); }
@@ -117,6 +134,11 @@ void AtualizacaoDiaria::progresso(const std::string& texto) {
 
 void AtualizacaoDiaria::notas(const std::string& texto, int idAtualizaKit) {
     PcAtualizaTxFechamento(central_.centralTx(), texto, idAtualizaKit);
+}
+
+void AtualizacaoDiaria::anotaRecusas(int idAtualizaKit) {
+    for (; ctx_.recusasAnotadas < ctx_.recusas.size(); ++ctx_.recusasAnotadas)
+        notas(ctx_.recusas[ctx_.recusasAnotadas], idAtualizaKit);
 }
 
 void AtualizacaoDiaria::fechaTransferencia() { central_.templateConnection().close(); }
@@ -266,7 +288,14 @@ void AtualizacaoDiaria::PcTransmissaoFtp(const std::string& vencimento, int tipo
     pastas.PCriarPastaPadraos(kit);
     transport::createFolderWhereMissing(pastas.join(F, transport::kErros));
     std::vector<std::string> pendentes;
-    // 2.
+    // 2. Packages inflate only as far as the settings allow.
+    {
+        const app::Settings s = central_.settings();
+        transport::ExtractionLimits limites;
+        limites.maxBytes = static_cast<std::uint64_t>(s.maxpacotemib) << 20;
+        limites.maxRatio = static_cast<std::uint64_t>(s.razaopacote);
+        transport::setExtractionLimits(limites);
+    }
     transport::PcDescompactaListaDeArquivo(pastas, ui_, kit, kExchange);
     // 3.
     progresso("Verificando banco(s) do vendedor");
@@ -300,18 +329,23 @@ void AtualizacaoDiaria::PcTransmissaoFtp(const std::string& vencimento, int tipo
                     const std::string relativo = std::string(transport::kTransfer) + sep +
                                                  transport::kitFolderName(kit) + sep + kExchange + sep + X;
                     central_.templateConnection().open(central_.paramsFor(central_.FcCaminhoBancoDados(relativo)));
-                } catch (const db::Error&) {
-                    // 4.2.3: a database that cannot be opened is rejected and stops the run.
-                    const int viagem = ctx_.itIdAtualizaKit ? ctx_.itIdAtualizaKit : ctx_.itIDAtualizakitRota;
-                    notas("O arquivo " + X + " está corrompido e não será processado", viagem);
+                } catch (const db::Error& ex) {
+                    // 4.2.3: a database that cannot be opened is rejected, under the route (its own trip
+                    // cannot be read), without replacing an older rejected file; the run goes on with
+                    // the next file and ends as a failure.
+                    const int viagem = ctx_.itIDAtualizakitRota;
+                    const std::string linha = "O arquivo " + X + " está corrompido e não será processado";
+                    notas(linha, viagem);
+                    ctx_.recusas.push_back(linha + ": " + razao(ex));
+                    ++ctx_.recusasAnotadas;
                     fechaTransferencia();
-                    transport::moveReplacing(arquivo, pastas.join(F, transport::kErros),
-                                             transport::FcNovoNomeArquivo(ctx_.itIdAtualizaKit, X), sep);
+                    arquivaSemSubstituir(arquivo, pastas.join(F, transport::kErros),
+                                         transport::FcNovoNomeArquivo(viagem, X),
+                                         transport::dataHoraStamp(db::Timestamp::now()), sep);
                     pendentes.erase(pendentes.begin());
                     gravaLinhas(bancos, pendentes);
-                    const std::string aviso = corrompidoNaoProcessado(X);
-                    ui_.message(app::MessageKind::Warning, kTitulo, aviso);
-                    throw Parada{aviso};
+                    ui_.message(app::MessageKind::Warning, kTitulo, corrompidoNaoProcessado(X));
+                    continue;
                 }
             }
             // 4.2.4
@@ -362,11 +396,34 @@ void AtualizacaoDiaria::PcTransmissaoFtp(const std::string& vencimento, int tipo
         pacote.itIDAtualizakitRota = ctx_.itIDAtualizakitRota;
         pacote.pastaLog = amb_.pastaLog;
         pacote.recarregarViagens = amb_.recarregarViagens;
-        PcGeraArquivoDiaria(central_, ui_, ftp_, pacote);
+        switch (PcGeraArquivoDiaria(central_, ui_, ftp_, pacote)) {
+        case DesfechoPacoteDiario::Enviado:
+            break;
+        case DesfechoPacoteDiario::ErrosPreFlight:
+            r.logErros =
+                app::withTrailingSeparator(amb_.pastaLog, central_.separator()) + kitprep::kLogErrosFile;
+            r.falhaPacote =
+                "Remessa diária não gerada. Verifique os erros encontrados no arquivo: " + r.logErros;
+            break;
+        case DesfechoPacoteDiario::Parado:
+            r.falhaPacote = kMsgFalhaGravacao;
+            break;
+        case DesfechoPacoteDiario::FalhaEnvio:
+            r.falhaPacote = "Erro na transferencia. Atualização Díaria não gerada.";
+            break;
+        }
     }
     // 7.
     if (amb_.painel) amb_.painel("");
-    if (!r.encontrado && !ctx_.itKitFinalizado) {
+    r.recusas = ctx_.recusas;
+    if (!r.recusas.empty()) {
+        // Some of what the kit sent was not taken in: never reported as a success.
+        const std::string n = std::to_string(r.recusas.size());
+        r.motivo = "Dados do Vendedor recebidos com " + n + " falha(s): " + r.recusas.front();
+        ui_.message(app::MessageKind::Warning, kTitulo,
+                    "Dados do Vendedor recebidos com " + n + " falha(s). Veja as notas da viagem:\n" +
+                        r.recusas.front());
+    } else if (!r.encontrado && !ctx_.itKitFinalizado) {
         ui_.message(app::MessageKind::Information, kTitulo, "Não foi encontrada nenhuma atualização do Vendedor");
         r.fecharJanela = true;
     } else if (r.recebido) {
@@ -424,11 +481,16 @@ ResultadoImportacao AtualizacaoDiaria::Pc_AtualizaBancoComDados(char modo, const
     }
     if (!parametro) {
         fechaTransferencia();
-        const std::string nome = transport::FcNovoNomeArquivo(c.itIdAtualizaKit, c.itNomeArquivo);
-        if (platform::fileExists(arquivo)) transport::moveReplacing(arquivo, pastaErros, nome, sep);
+        // The file names no trip: it is filed and noted under the route, the trip it was read for (never
+        // under the trip of the file read before it). A reprocessed file has no route: it stays where it
+        // is.
         ui_.message(app::MessageKind::Warning, kTitulo, corrompidoNaoProcessado(c.itNomeArquivo));
-        notas("O arquivo " + nome + " está corrompido e não foi processado",
-              c.itIdAtualizaKit ? c.itIdAtualizaKit : c.itIDAtualizakitRota);
+        if (modo == kModoReprocessar) return ResultadoImportacao::Ilegivel;
+        const std::string nome = transport::FcNovoNomeArquivo(c.itIDAtualizakitRota, c.itNomeArquivo);
+        if (platform::fileExists(arquivo)) arquivaSemSubstituir(arquivo, pastaErros, nome, c.Data_hora, sep);
+        notas("O arquivo " + nome + " está corrompido e não foi processado", c.itIDAtualizakitRota);
+        c.recusas.push_back("O arquivo " + nome + " está corrompido e não foi processado");
+        ++c.recusasAnotadas;
         return ResultadoImportacao::Ilegivel;
     }
 
@@ -466,23 +528,50 @@ ResultadoImportacao AtualizacaoDiaria::Pc_AtualizaBancoComDados(char modo, const
         return ResultadoImportacao::OutraViagem;
     }
 
-    // 8. The documents.
-    if (modo != kModoReprocessar) progresso("Atualizando Nf Comercio");
-    importaDocumentos(links);
-
-    // 9. Occurrences, mail and expenses.
+    // 8. The documents, and 9. occurrences, mail and expenses. A record the central database refuses is
+    // left out and noted by the import itself; an error outside the records (a file the import cannot
+    // read) leaves the file's uncommitted work undone and, for a daily file, files it in "erros" with its
+    // reason, and the run goes on with the next file.
     try {
+        if (modo != kModoReprocessar) progresso("Atualizando Nf Comercio");
+        importaDocumentos(links);
+        if (modo != kModoFinal) anotaRecusas(rota);
         importaOcorrenciasComunicacaoDespesas(links);
+        if (modo != kModoFinal) anotaRecusas(rota);
     } catch (const std::exception& ex) {
-        notas("Erro: Importação de dados Arquivo", rota);
-        throw Parada{std::string("Erro: Importação de dados Arquivo: ") + ex.what()};
+        try {
+            central.rollbackRetaining();
+        } catch (const std::exception&) {
+        }
+        if (modo != kModoDiario) {
+            anotaRecusas(rota);
+            notas("Erro: Importação de dados Arquivo", rota);
+            notas("Fim do Processamento: " + agora(), rota);
+            throw Parada{"Erro: Importação de dados Arquivo: " + razao(ex)};
+        }
+        c.recusas.push_back("Erro: Importação de dados Arquivo " + arquivoLido + ": " + razao(ex));
+        anotaRecusas(rota);
+        notas("Fim do Processamento: " + agora(), rota);
+        notas("", rota);
+        fechaTransferencia();
+        arquivaSemSubstituir(arquivo, pastaErros, arquivoLido, c.Data_hora, sep);
+        c.lc_existe = false;
+        return ResultadoImportacao::NaoImportado;
     }
 
     // 10. Reprocessing ends here, with the file renamed under its trip.
     if (modo == kModoReprocessar) {
         notas("Fim do Processamento: " + agora(), rota);
         fechaTransferencia();
-        fs::rename(itCaminhoReprocessar + c.itNomeArquivo, itCaminhoReprocessar + arquivoLido);
+        // A file taken from a kit's "erros" goes into "lidos" beside it, and the board no longer counts it
+        // as rejected; elsewhere it stays in its folder. A name already taken gets the import's stamp.
+        std::string destino = itCaminhoReprocessar;
+        if (!destino.empty() && destino.back() == sep) destino.pop_back();
+        if (fs::path(destino).filename() == transport::kErros)
+            destino = fs::path(destino).parent_path().string() + sep + transport::kLidos;
+        transport::createFolderWhereMissing(destino);
+        fs::rename(itCaminhoReprocessar + c.itNomeArquivo,
+                   destino + sep + nomeLivre(destino, arquivoLido, c.Data_hora, sep));
         return ResultadoImportacao::Reprocessado;
     }
 
@@ -492,6 +581,7 @@ ResultadoImportacao AtualizacaoDiaria::Pc_AtualizaBancoComDados(char modo, const
         fechaTransferencia();
         ui_.message(app::MessageKind::Plain, "", "Kit não finalizado.Erro na  migração.");
         transport::copyNoReplace(arquivo, pastaErros, c.itNomeArquivo, sep);
+        anotaRecusas(rota);
         notas("Erro: Importação de dados Arquivo", rota);
         notas("Fim do Processamento: " + agora(), rota);
         apaga(arquivo);
@@ -499,6 +589,7 @@ ResultadoImportacao AtualizacaoDiaria::Pc_AtualizaBancoComDados(char modo, const
     }
 
     // 12.
+    anotaRecusas(rota);
     PcVerificaRegistro(central, transfer, rota, modo, arquivoLido);
     // 13.
     if (modo == kModoFinal) fechamentoKit(*this, kit);

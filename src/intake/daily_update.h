@@ -89,14 +89,21 @@ struct ResultadoAtualizacaoDiaria {
     bool recebido = false;      // at least one database was imported and filed in "lidos"
     bool encontrado = false;    // at least one received database was found
     std::string motivo;         // why the run was refused or stopped (for the command line)
+    // Notes lines of the kit records not taken in by this run (nothing of each was written; the kit
+    // sends them again): the run is a failure even though it went on.
+    std::vector<std::string> recusas;
+    // Why the daily package was not generated or not sent ("" when it was sent or not asked for).
+    std::string falhaPacote;
+    std::string logErros; // the error log of a daily package refused by its pre-flight checks
 };
 
 // What became of one received database.
 enum class ResultadoImportacao {
-    Importado,      // imported; the caller files it in "lidos" (daily) and stamps the trip
-    Ilegivel,       // no readable parameter row: moved to "erros"
-    OutraViagem,    // the file's trip is not the route: filed in "erros"
-    Reprocessado,   // reprocessing: renamed in its folder
+    Importado,    // imported; the caller files it in "lidos" (daily) and stamps the trip
+    Ilegivel,     // no readable parameter row: moved to "erros"
+    OutraViagem,  // the file's trip is not the route: filed in "erros"
+    Reprocessado, // reprocessing: renamed in its folder
+    NaoImportado, // the import failed outside its records: filed in "erros", the run goes on
 };
 
 // A stop of the run after its message (the message, if any, has been shown).
@@ -147,6 +154,8 @@ private:
     void PcTransmissaoFtp(const std::string& vencimento, int tipo, const std::string& kit,
                           ResultadoAtualizacaoDiaria& r);
     void notas(const std::string& texto, int idAtualizaKit);
+    // The lines of the records not taken in that are not in the notes yet.
+    void anotaRecusas(int idAtualizaKit);
     void fechaTransferencia();
     void progresso(const std::string& texto);
 

@@ -4,6 +4,7 @@
 #include "intake/documents.h"
 
 #include "intake/documents_impl.h"
+#include "intake/record_checks.h"
 
 namespace intake {
 
@@ -109,9 +110,9 @@ std::vector<std::string> colunasCabecalho() {
 void DocumentImport::Pc_InsertMovNfComercio(const KitRow& doc) {
     try {
         impl_->insereCabecalho(doc);
-    } catch (const std::exception&) {
-        // The items, movements and log of the document still follow; the next import of the file
-        // retries the header, which is absent.
+    } catch (const std::exception& e) {
+        // The caller undoes the document's work; the next import of the file retries it.
+        impl_->l.ctx.anotaFalha(falhaDe("MOV_NF_COMERCIO", e));
         impl_->l.ui.message(app::MessageKind::Plain, "", "Erro na transferência da Tabela Mov_nf_comercio");
         impl_->l.ctx.itKitFinalizado = false;
     }

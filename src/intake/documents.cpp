@@ -4,6 +4,7 @@
 #include "intake/documents.h"
 
 #include "intake/documents_impl.h"
+#include "intake/record_checks.h"
 
 #include "db/inserter.h"
 
@@ -206,6 +207,30 @@ void DocumentImport::carregaArquivo(const std::vector<KitRow>& docs) {
         }
     }
 
+    // The documents of other trips with the file's numbers: none of them is imported a second time.
+    std::multimap<std::int64_t, Impl::DeOutraViagem> deOutras;
+    {
+        db::Statement q(d.l.central,
+                        "select NR_NOTA_FISCAL, DS_SERIE_NF, DS_MODELO_NF, ID_EMPRESA, ID_ATUALIZA_KIT from"
+                        " mov_nf_comercio where id_atualiza_kit is not null and id_atualiza_kit + 0 <> ?"
+                        " and NR_NOTA_FISCAL in (" +
+                            lista(kPorConsulta) + ")",
+                        db::Statement::Positional{});
+        auto n = numeros.begin();
+        while (n != numeros.end()) {
+            q.setAt(0, d.l.ctx.itIdAtualizaKit);
+            for (std::size_t i = 1; i <= kPorConsulta; ++i)
+                q.setAt(i, n != numeros.end() ? db::Value(*n++) : db::Value());
+            q.open();
+            while (q.fetch())
+                deOutras.emplace(q.asInt("NR_NOTA_FISCAL"),
+                                 Impl::DeOutraViagem{q.field("DS_SERIE_NF"), q.field("DS_MODELO_NF"),
+                                                     q.field("ID_EMPRESA"),
+                                                     static_cast<int>(q.asInt("ID_ATUALIZA_KIT"))});
+            q.close();
+        }
+    }
+
     // The billing and delivery addresses of the customers: the lowest address key of each kind.
     std::map<int, Impl::EnderecosCliente> enderecos;
     {
@@ -244,6 +269,7 @@ void DocumentImport::carregaArquivo(const std::vector<KitRow>& docs) {
     }
     d.itensPorDocumento = KitRow::grouped(d.l.transfer, "select * from mov_nf_comercio_item", "ID_NF_COMERCIO");
     d.importados = std::move(importados);
+    d.deOutrasViagens = std::move(deOutras);
     d.enderecos = std::move(enderecos);
     d.opcoesKit = std::move(opcoes);
 }
@@ -275,6 +301,72 @@ std::optional<int> DocumentImport::documentoImportado(const KitRow& doc) {
     if (q.fetch()) central = static_cast<int>(q.asInt("id_nf_comercio"));
     q.close();
     return central;
+}
+
+bool DocumentImport::clienteDaViagem(const KitRow& doc) {
+    Impl& d = *impl_;
+    if (d.novos.documentosComClienteNovo().count(doc.asInt("ID_NF_COMERCIO"))) return true;
+    if (!d.clientesDaRegiao) {
+        // The customers the kit is given: the region's customers (of its first or second region), active
+        // or not by now.
+        std::set<std::int64_t> clientes;
+        db::Statement q(d.l.central,
+                        "select p.id_pessoa from cad_pessoa p inner join mov_atualiza_kit k on"
+                        " (p.id_regiao_venda = k.id_regiao_venda or p.id_regiao_venda2 ="
+                        " k.id_regiao_venda) where k.id_atualiza_kit = :kit and p.ct_cliente = 'S'");
+        q.set("kit", d.l.ctx.itIdAtualizaKit).open();
+        while (q.fetch())
+            clientes.insert(q.asInt("id_pessoa"));
+        q.close();
+        d.clientesDaRegiao = std::move(clientes);
+    }
+    return d.clientesDaRegiao->count(doc.asInt("ID_DESTINATARIO_REMETENTE")) > 0;
+}
+
+std::optional<int> DocumentImport::viagemDoMesmoDocumento(const KitRow& doc) {
+    Impl& d = *impl_;
+    if (d.deOutrasViagens) {
+        const auto [de, ate] = d.deOutrasViagens->equal_range(doc.asInt("NR_NOTA_FISCAL"));
+        for (auto i = de; i != ate; ++i) {
+            const Impl::DeOutraViagem& o = i->second;
+            if (!mesmaSerie(o.serie, doc["DS_SERIE_NF"]) || !mesmaSerie(o.modelo, doc["DS_MODELO_NF"]))
+                continue;
+            if (o.empresa.isNull() || doc.isNull("ID_EMPRESA")) continue;
+            const std::int64_t empresa = doc.asInt("ID_EMPRESA");
+            bool mesma = o.empresa.asInt() == empresa;
+            if (!mesma) {
+                auto e = d.empresaDaEmpresa.find(empresa);
+                if (e == d.empresaDaEmpresa.end()) {
+                    const db::Value v =
+                        db::scalar(d.l.central, "select id_empresa from cad_pessoa where id_pessoa = :id",
+                                   {{"id", empresa}});
+                    e = d.empresaDaEmpresa.emplace(empresa, v.isNull() ? 0 : v.asInt()).first;
+                }
+                mesma = e->second != 0 && o.empresa.asInt() == e->second;
+            }
+            if (mesma) return o.viagem;
+        }
+        return std::nullopt;
+    }
+    // The company as the document was recorded (a new customer's document goes under the company the
+    // selling company belongs to).
+    db::Statement q(d.l.central, "select first 1 n.id_atualiza_kit from mov_nf_comercio n"
+                                 " where n.NR_NOTA_FISCAL = :numero"
+                                 " and n.DS_SERIE_NF is not distinct from :serie"
+                                 " and n.DS_MODELO_NF is not distinct from :modelo"
+                                 " and n.id_atualiza_kit is not null and n.id_atualiza_kit <> :kit"
+                                 " and (n.ID_EMPRESA = :empresa or n.ID_EMPRESA ="
+                                 " (select p.id_empresa from cad_pessoa p where p.id_pessoa = :empresa))");
+    q.set("numero", doc["NR_NOTA_FISCAL"])
+        .set("serie", doc["DS_SERIE_NF"])
+        .set("modelo", doc["DS_MODELO_NF"])
+        .set("kit", d.l.ctx.itIdAtualizaKit)
+        .set("empresa", doc["ID_EMPRESA"]);
+    q.open();
+    std::optional<int> viagem;
+    if (q.fetch()) viagem = static_cast<int>(q.asInt("id_atualiza_kit"));
+    q.close();
+    return viagem;
 }
 
 void DocumentImport::carregaConfiguracaoCartao(int idEmpresa) {
@@ -317,12 +409,16 @@ std::string DocumentImport::Impl::opcaoPrecoKit(int idCliente) {
     return opcao.empty() ? "N" : opcao;
 }
 
-void DocumentImport::copiaOpcaoPreco(int idCliente) {
+void DocumentImport::copiaOpcaoPreco(int idCliente, bool comita) {
     const std::string opcao = impl_->opcaoPrecoKit(idCliente);
     impl_->opcaoPreco.set("opcao", opcao).set("id", idCliente);
     impl_->opcaoPreco.execute();
     // Every document imported before is committed at the latest here.
-    impl_->l.central.commitRetaining();
+    if (comita) impl_->l.central.commitRetaining();
+}
+
+std::vector<KitRow> DocumentImport::itens(const KitRow& doc) {
+    return impl_->itensDe(doc);
 }
 
 std::vector<KitRow> DocumentImport::Impl::itensDe(const KitRow& doc) {
@@ -351,6 +447,7 @@ ColumnValues DocumentImport::Impl::valoresItem(const KitRow& it, const db::Value
 void DocumentImport::Pc_InsertMovNfComercioItens(const KitRow& doc) {
     Impl& d = *impl_;
     ImportContext& ctx = d.l.ctx;
+    const char* tabela = "MOV_NF_COMERCIO_ITEM";
     try {
         const std::vector<KitRow> itens = d.itensDe(doc);
         for (const KitRow& it : itens) {
@@ -364,11 +461,13 @@ void DocumentImport::Pc_InsertMovNfComercioItens(const KitRow& doc) {
             v.bind(d.item);
             d.item.run();
         }
+        tabela = "CAD_PESSOA";
         if (const auto nota = d.notaMesclada(doc, itens)) {
             d.gravaNota.set("Obs", nota->second).set("id", nota->first);
             d.gravaNota.run();
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        ctx.anotaFalha(falhaDe(tabela, e));
         d.l.ui.message(app::MessageKind::Plain, "", "Erro na transferência da Tabela Mov_nf_comercio Itens");
         ctx.itKitFinalizado = false;
     }

@@ -31,11 +31,21 @@ public:
     // The duplicate check: the central key of the same document (number, series, total, trip of the file)
     // when it is already imported.
     std::optional<int> documentoImportado(const KitRow& doc);
+    // The trip of a kit under which the central database already holds a document of the same company,
+    // model, series and number, when it is another trip than the file's: such a document is never
+    // imported a second time.
+    std::optional<int> viagemDoMesmoDocumento(const KitRow& doc);
+    // Whether the document's customer is one the trip could sell to: a customer of the trip's region (as
+    // the kit was given them) or one registered on the road with this document. Any other person of the
+    // central register (the company itself, a supplier, another region's customer) is never written to.
+    bool clienteDaViagem(const KitRow& doc);
     // The company card settings of the document's company (errors reach the caller).
     void carregaConfiguracaoCartao(int idEmpresa);
-    // The price option copy for the document's customer; commits the central transaction, retaining
-    // (errors reach the caller).
-    void copiaOpcaoPreco(int idCliente);
+    // The price option copy for the document's customer; commits the central transaction, retaining,
+    // unless `comita` is false (the document's own commit then covers it). Errors reach the caller.
+    void copiaOpcaoPreco(int idCliente, bool comita = true);
+    // The kit's items of a document.
+    std::vector<KitRow> itens(const KitRow& doc);
     // Header import: sets ctx.itidNf. Failures are shown and clear ctx.itKitFinalizado.
     void Pc_InsertMovNfComercio(const KitRow& doc);
     // Items import and the customer note merge. Failures are shown and clear ctx.itKitFinalizado.

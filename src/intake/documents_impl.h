@@ -10,6 +10,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,15 @@ struct DocumentImport::Impl {
     std::optional<std::map<std::int64_t, std::vector<KitRow>>> itensPorDocumento;
     std::optional<std::map<std::int64_t, std::string>> opcoesKit;
     std::optional<db::WorkBlockSender> blocos;
+    // The central documents of other trips with the file's numbers (set read), by number.
+    struct DeOutraViagem {
+        db::Value serie, modelo, empresa;
+        int viagem = 0;
+    };
+    std::optional<std::multimap<std::int64_t, DeOutraViagem>> deOutrasViagens;
+    std::map<std::int64_t, std::int64_t> empresaDaEmpresa; // a company's own company (cad_pessoa.id_empresa)
+    // The customers of the trip's region, read once per file.
+    std::optional<std::set<std::int64_t>> clientesDaRegiao;
 
     ImportLinks l;
     NewCustomers novos;

@@ -1,9 +1,11 @@
 // Financial movements of a received file: those of each new sales document (with the head office's
 // card rule and fee), the repair of the movements a document already imported lacks, and the expenses.
 #include "intake/financials.h"
+#include "intake/record_checks.h"
 
 #include "intake/card_fee.h"
 
+#include "app/paths.h"
 #include "db/inserter.h"
 
 #include <algorithm>
@@ -175,6 +177,8 @@ struct FinancialImport::Impl {
     // Writes expenses in blocks (each a key and its insert per expense); a block that fails is written
     // again expense by expense under the keys it drew, so that the error is the one a single insert gives.
     void insereDespesasEmBlocos(const std::vector<KitRow>& despesas);
+    // One expense as a record of its own: false when it was left out and noted.
+    bool despesa(const KitRow& mov);
 
     // What the repair of a file's documents already imported needs from the central database, read once
     // per file: the trip's documents with the values their movements take, the numbers of their
@@ -198,6 +202,7 @@ struct FinancialImport::Impl {
     std::optional<std::map<std::int64_t, std::vector<KitRow>>> porDocumento;
 
     ImportLinks l;
+    ConferenciaTextos textos{l.central};
     // Reference values read once per file: the reasons' movement kinds and the plans' card fees.
     std::map<std::int64_t, int> tipos;
     std::map<int, db::Decimal> percentuais;
@@ -214,7 +219,10 @@ FinancialImport::Impl::Impl(ImportLinks links)
                     " select mf.*, mc.dt_vencto1, mc.id_conta as CONTA_COMERCIO from mov_financeiro mf"
                     " inner join mov_nf_comercio mc on (mc.id_nf_comercio = mf.id_nf_comercio)"
                     " where mf.id_nf_comercio is not null and mf.ID_NF_COMERCIO =:ID_NF_COMERCIO"),
-      kitMovimentosReparo(l.transfer, " select mf.* from mov_financeiro mf where mf.id_nf_comercio = :id"),
+      kitMovimentosReparo(l.transfer,
+                          " select mf.*, mc.dt_vencto1, mc.id_conta as CONTA_COMERCIO from mov_financeiro mf"
+                          " inner join mov_nf_comercio mc on (mc.id_nf_comercio = mf.id_nf_comercio)"
+                          " where mf.id_nf_comercio = :id"),
       kitCliente(l.transfer,
                  "select ID_DESTINATARIO_REMETENTE from mov_nf_comercio where id_nf_comercio = :id"),
       motivo(l.central, " SELECT tmf.id_tp_mov_financ, tmf.ds_historico  FROM TAB_MOTIVO_FINANC tmf "
@@ -227,8 +235,8 @@ FinancialImport::Impl::Impl(ImportLinks links)
       existeMovimento(l.central,
                       " select count(*) as qtde from mov_financeiro mf where mf.id_nf_comercio = :nf"
                       " and mf.no_documento is not distinct from :documento"),
-      documentoCentral(l.central, "select ID_DESTINATARIO_REMETENTE, DT_VENCTO1, ID_CONTA, ID_TP_PAGTO"
-                                  " from mov_nf_comercio where id_nf_comercio = :id"),
+      documentoCentral(l.central, "select ID_DESTINATARIO_REMETENTE, DT_VENCTO1, ID_CONTA, ID_TP_PAGTO,"
+                                  " ID_PLANO_PAGTO from mov_nf_comercio where id_nf_comercio = :id"),
       planosCartao(l.central,
                    "select ID_PLANO_PAGTO_CAR_CREDITO, ID_PLANO_PAGTO_CAR_DEBITO from tab_parametro"),
       existeDespesa(l.central, "select id_pessoa from mov_financeiro"
@@ -372,8 +380,8 @@ void FinancialImport::Impl::carregaReparo() {
     const std::vector<std::pair<std::string, db::Value>> viagem = {{"kit", l.ctx.itIdAtualizaKit}};
     for (KitRow& doc :
          KitRow::all(l.central,
-                     "select ID_NF_COMERCIO, ID_DESTINATARIO_REMETENTE, DT_VENCTO1, ID_CONTA, ID_TP_PAGTO"
-                     " from mov_nf_comercio where id_atualiza_kit = :kit",
+                     "select ID_NF_COMERCIO, ID_DESTINATARIO_REMETENTE, DT_VENCTO1, ID_CONTA, ID_TP_PAGTO,"
+                     " ID_PLANO_PAGTO from mov_nf_comercio where id_atualiza_kit = :kit",
                      viagem)) {
         const int id = static_cast<int>(doc.asInt("ID_NF_COMERCIO"));
         r.centrais.emplace(id, std::move(doc));
@@ -407,6 +415,10 @@ void FinancialImport::blocoMovimentos(const KitRow& doc, db::WorkBlock& bloco, d
     }
 }
 
+std::vector<KitRow> FinancialImport::movimentos(const KitRow& doc) {
+    return impl_->movimentosDe(doc);
+}
+
 void FinancialImport::Pc_InsertMovFinanceiro(const KitRow& doc) {
     Impl& f = *impl_;
     ImportContext& ctx = f.l.ctx;
@@ -415,7 +427,8 @@ void FinancialImport::Pc_InsertMovFinanceiro(const KitRow& doc) {
         const Impl::Documento d = f.documentoAtual();
         for (const KitRow& mov : movimentos)
             f.insereMovimento(mov, d);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        ctx.anotaFalha(falhaDe("MOV_FINANCEIRO", e));
         f.l.ui.message(app::MessageKind::Plain, "", "Erro na transferência de Financeiros");
         ctx.itKitFinalizado = false;
     }
@@ -458,10 +471,19 @@ void FinancialImport::pc_VerificaMovimentosFinanceiros(int idKitDocumento, int i
         if (!central->isNull("ID_DESTINATARIO_REMETENTE") &&
             (*central)["ID_DESTINATARIO_REMETENTE"] != clienteKit)
             d.cliente = static_cast<int>(central->asInt("ID_DESTINATARIO_REMETENTE"));
+        // The card rule's due date and account, only where the first import applied them: the card plan
+        // written into the document, an account other than the kit's.
         const std::int64_t tipoPagto = central->asInt("ID_TP_PAGTO");
         if (tipoPagto == kCartaoCredito || tipoPagto == kCartaoDebito) {
-            if (!central->isNull("DT_VENCTO1")) d.vencto = (*central)["DT_VENCTO1"].asDate();
-            d.conta = static_cast<int>(central->asInt("ID_CONTA"));
+            int& plano = tipoPagto == kCartaoDebito ? d.planoDebito : d.planoCredito;
+            if (plano != 0 && central->asInt("ID_PLANO_PAGTO") == plano) {
+                if (!central->isNull("DT_VENCTO1")) d.vencto = (*central)["DT_VENCTO1"].asDate();
+            } else {
+                plano = 0; // no plan then: no card fee now either
+            }
+            const std::int64_t contaKit = movimentos.front().asInt("CONTA_COMERCIO");
+            if (!central->isNull("ID_CONTA") && central->asInt("ID_CONTA") != contaKit)
+                d.conta = static_cast<int>(central->asInt("ID_CONTA"));
         }
     }
 
@@ -517,6 +539,16 @@ std::vector<KitRow> FinancialImport::Impl::despesasNovas(const std::vector<KitRo
     return novas;
 }
 
+bool FinancialImport::Impl::despesa(const KitRow& mov) {
+    const std::string nome = "Despesa do kit (documento " + app::trimmed(mov.asText("NO_DOCUMENTO")) +
+                             ", valor " + mov.asText("VL_DOCUMENTO") + ")";
+    if (const auto f = textos.confere("MOV_FINANCEIRO", mov)) {
+        recusaRegistro(l, nome, *f);
+        return false;
+    }
+    return gravaRegistro(l, nome, "MOV_FINANCEIRO", [&] { insere(valoresDespesa(mov)); });
+}
+
 void FinancialImport::Impl::insereDespesasEmBlocos(const std::vector<KitRow>& despesas) {
     // 2 statements per expense; blocks of this size are already past the point where the round trips
     // stop counting.
@@ -543,13 +575,10 @@ void FinancialImport::Impl::insereDespesasEmBlocos(const std::vector<KitRow>& de
                 // Nothing of the block was written: the expenses go one by one and tell what failed.
             }
         }
-        try {
-            for (std::size_t i = de; i < ate; ++i)
-                insere(valoresDespesa(despesas[i]));
-        } catch (...) {
-            l.ctx.chavesSorteadas.clear(); // the keys drawn for the failed block go no further
-            throw;
-        }
+        // One by one, each expense a record of its own: one the central database refuses is left out and
+        // noted, and the others go in.
+        for (std::size_t i = de; i < ate; ++i)
+            despesa(despesas[i]);
         l.ctx.chavesSorteadas.clear();
     }
 }
@@ -577,8 +606,7 @@ void FinancialImport::Pc_InsertDepesas() {
         const bool existe = q.fetch();
         q.close();
         if (existe) continue;
-        f.insere(f.valoresDespesa(mov));
-        ++inseridas;
+        if (f.despesa(mov)) ++inseridas;
     }
     if (inseridas > 0) f.l.central.commitRetaining();
 }

@@ -20,6 +20,8 @@ public:
     // The same movements as inserts of a block, under the document key `nf` drawn in it; messages go
     // to `ui`. Errors reach the caller.
     void blocoMovimentos(const KitRow& doc, db::WorkBlock& bloco, db::WorkBlock::Key nf, app::Interaction& ui);
+    // The kit's movements of a document.
+    std::vector<KitRow> movimentos(const KitRow& doc);
     // Missing-movement repair of a document already imported (errors reach the caller).
     void pc_VerificaMovimentosFinanceiros(int idKitDocumento, int idCentralDocumento);
     // The kit's expenses (errors reach the caller).

@@ -24,6 +24,12 @@ inline constexpr char kModoReprocessar = 'R';
 
 inline constexpr const char* kAvisoSistema = "Aviso do Sistema";
 
+// A write of a kit record that the central database would not take or refused: the table, the column
+// when known, and why (the engine's reason on one line).
+struct FalhaGravacao {
+    std::string tabela, coluna, motivo;
+};
+
 struct ImportContext {
     char modo = kModoDiario;
 
@@ -51,6 +57,17 @@ struct ImportContext {
     // Due date and account of the last card document of the file; reset at the start of each file.
     std::optional<db::Date> it_DT_VENCTO1;
     int it_ID_CONTA_COMERCIO = 0;
+
+    // The first failed write of the document being imported (the steps record it beside their message).
+    std::optional<FalhaGravacao> falha;
+    void anotaFalha(FalhaGravacao f) {
+        if (!falha) falha = std::move(f);
+    }
+    // Closing-notes lines of the records of the run that were not taken in, nothing of each written; the
+    // run ends as a failure. The driver writes them into the route's notes and counts them in
+    // `recusasAnotadas`.
+    std::vector<std::string> recusas;
+    std::size_t recusasAnotadas = 0;
 
     // Keys the block of a document drew before one of its statements failed, with their procedures, in
     // the order drawn: the step by step import of the same document takes them first, so that it writes

@@ -1,5 +1,7 @@
 #include "intake/occurrences.h"
+#include "intake/record_checks.h"
 
+#include "app/paths.h"
 #include "data/keys.h"
 #include "db/work_block.h"
 
@@ -55,6 +57,7 @@ const char* const kOcorrenciaColunas[] = {"ID_PRODUTO",  "ID_PESSOA",     "ID_US
 
 struct OccurrenceImport::Impl {
     ImportLinks l;
+    ConferenciaTextos textos{l.central};
 
     // Transfer database.
     db::Statement kitLog;
@@ -209,7 +212,6 @@ struct OccurrenceImport::Impl {
             insertOccurrence.set("ID_OCORRENCIA", k);
             insertOccurrence.execute();
         });
-        l.central.commitRetaining();
         return key;
     }
 
@@ -247,7 +249,6 @@ struct OccurrenceImport::Impl {
             insertReason.set("ID_OCORRENCIA_MOTIVO", k);
             insertReason.execute();
         });
-        l.central.commitRetaining();
     }
 
     bool messageImported(const KitRow& m) {
@@ -261,6 +262,28 @@ struct OccurrenceImport::Impl {
         const bool found = findMessage.fetch();
         findMessage.close();
         return found;
+    }
+
+    // A message written on the kit, as one record: false when it was left out and noted.
+    bool mensagemDoKit(const KitRow& m) {
+        const std::string nome = "Mensagem do kit (assunto \"" + app::trimmed(m.asText("DS_ASSUNTO")) + "\")";
+        if (const auto f = textos.confere("SIS_COMUNICACAO", m)) {
+            recusaRegistro(l, nome, *f);
+            return false;
+        }
+        return gravaRegistro(l, nome, "SIS_COMUNICACAO", [&] { insertKitMessage(m); });
+    }
+
+    // The read mark of a central message, committed; left out and noted when refused.
+    void marcaDeLeitura(const KitRow& m) {
+        if (gravaRegistro(l, "Leitura da mensagem " + m.asText("ID_CENTRAL") + " da central",
+                          "SIS_COMUNICACAO", [&] {
+                              readMark.set("data", dateAfterZero(m["DT_RECEB"]));
+                              readMark.set("hora", m["HO_RECEB"]);
+                              readMark.set("id", m["ID_CENTRAL"]);
+                              readMark.execute();
+                          }))
+            l.central.commitRetaining();
     }
 
     void insertKitMessage(const KitRow& m) {
@@ -369,13 +392,8 @@ void OccurrenceImport::Impl::marcasDeLeitura(const std::vector<KitRow>& copias) 
                 // Nothing of the block was written: the marks go one by one and tell what failed.
             }
         }
-        for (std::size_t i = de; i < ate; ++i) {
-            readMark.set("data", dateAfterZero(copias[i]["DT_RECEB"]));
-            readMark.set("hora", copias[i]["HO_RECEB"]);
-            readMark.set("id", copias[i]["ID_CENTRAL"]);
-            readMark.execute();
-            l.central.commitRetaining();
-        }
+        for (std::size_t i = de; i < ate; ++i)
+            marcaDeLeitura(copias[i]);
     }
 }
 
@@ -389,6 +407,10 @@ void OccurrenceImport::blocoLog(const KitRow& doc, db::WorkBlock& bloco, db::Wor
                      {chave, nf, row["ID_LOG_EVENTO"], row["DH_LOG_EVENTO"], row["ID_LOG_USUARIO"],
                       row["DS_LOG_OBSERVACAO"]});
     }
+}
+
+std::vector<KitRow> OccurrenceImport::log(const KitRow& doc) {
+    return impl_->logDe(doc);
 }
 
 void OccurrenceImport::Pc_InsertMovControle(const KitRow& doc) {
@@ -405,7 +427,8 @@ void OccurrenceImport::Pc_InsertMovControle(const KitRow& doc) {
                 d.insertLog.set(col, row[col]);
             d.insertLog.execute();
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        d.l.ctx.anotaFalha(falhaDe("MOV_LOG_CONTROLE", e));
         d.l.ui.message(app::MessageKind::Error, kAvisoSistema, "Erro na transferência da Log Controle");
         d.l.ctx.itKitFinalizado = false;
     }
@@ -423,9 +446,22 @@ void OccurrenceImport::Pc_InsertOcorrencia(char modo) {
                     " where o.id_atualiza_kit = :kit order by a.id_ocorrencia, a.id_ocorrencia_motivo",
                     {{"kit", d.l.ctx.itIdAtualizaKit}});
     if (documentsInBlocks() && !rows.empty()) d.carregaOcorrencias();
+    // Each occurrence with its reasons is one record: kept and committed together, or, when the central
+    // database refuses any of it, left out and noted (the kit sends it again with its next file).
     for (const KitRow& row : rows) {
-        const int central = d.centralOccurrence(row);
-        d.addMissingReasons(row["ID_OCORRENCIA"], central);
+        const std::string nome = "Ocorrência " + row.asText("ID_OCORRENCIA") + " do kit";
+        if (const auto f = d.textos.confere("MOV_OCORRENCIA", row)) {
+            recusaRegistro(d.l, nome, *f);
+            continue;
+        }
+        const bool gravada = gravaRegistro(d.l, nome, "MOV_OCORRENCIA", [&] {
+            const int central = d.centralOccurrence(row);
+            d.addMissingReasons(row["ID_OCORRENCIA"], central);
+        });
+        if (gravada)
+            d.l.central.commitRetaining();
+        else
+            d.ocorrencias.reset(); // what was read no longer matches: the rest look it up one by one
     }
 }
 
@@ -446,8 +482,10 @@ void OccurrenceImport::Pc_InsertComunicacao(char modo) {
             d.marcasDeLeitura(copias);
             copias.clear();
             if (!d.mensagens) d.carregaMensagens();
-            if (!d.mensagens->insert(Impl::chaveMensagem(m)).second) continue;
-            d.insertKitMessage(m);
+            const std::string chave = Impl::chaveMensagem(m);
+            if (d.mensagens->count(chave)) continue;
+            if (!d.mensagemDoKit(m)) continue;
+            d.mensagens->insert(chave);
             inserted = true;
         }
         d.marcasDeLeitura(copias);
@@ -458,16 +496,11 @@ void OccurrenceImport::Pc_InsertComunicacao(char modo) {
         if (m.isNull("ID_CENTRAL")) {
             // Written on the kit.
             if (d.messageImported(m)) continue;
-            d.insertKitMessage(m);
-            inserted = true;
+            if (d.mensagemDoKit(m)) inserted = true;
         } else {
             // The kit's copy of a central message: the central one takes over its read date and time,
             // an empty one included. A key that names no central message changes nothing.
-            d.readMark.set("data", dateAfterZero(m["DT_RECEB"]));
-            d.readMark.set("hora", m["HO_RECEB"]);
-            d.readMark.set("id", m["ID_CENTRAL"]);
-            d.readMark.execute();
-            d.l.central.commitRetaining();
+            d.marcaDeLeitura(m);
         }
     }
     if (inserted) d.l.central.commitRetaining();

@@ -20,6 +20,8 @@ public:
     // The same rows as inserts of a block, under the document key `nf` drawn in it (errors reach the
     // caller).
     void blocoLog(const KitRow& doc, db::WorkBlock& bloco, db::WorkBlock::Key nf);
+    // The kit's event log rows of a document.
+    std::vector<KitRow> log(const KitRow& doc);
     // Occurrences of the whole file (errors reach the caller).
     void Pc_InsertOcorrencia(char modo);
     // Mail of the whole file (errors reach the caller).

@@ -217,6 +217,27 @@ std::int64_t segundosEntre(const db::Timestamp& a, const db::Timestamp& b) {
     return segundosDe(b) - segundosDe(a);
 }
 
+std::vector<std::string> falhasDaUltimaAtualizacao(const std::string& notas) {
+    std::vector<std::string> linhas;
+    for (std::size_t i = 0; i <= notas.size();) {
+        const std::size_t fim = std::min(notas.find('\r', i), notas.size());
+        linhas.push_back(notas.substr(i, fim - i));
+        i = fim + 1;
+    }
+    std::size_t desde = 0;
+    for (std::size_t i = 0; i < linhas.size(); ++i)
+        if (linhas[i].rfind("Atualização Diária iniciado em ", 0) == 0) desde = i;
+    std::vector<std::string> falhas;
+    for (std::size_t i = desde; i < linhas.size(); ++i) {
+        const std::string& l = linhas[i];
+        if ((l.rfind("Erro: ", 0) == 0 && l.find(" não importad") != std::string::npos) ||
+            l.rfind("Erro: Importação de dados Arquivo", 0) == 0 ||
+            (l.rfind("O arquivo ", 0) == 0 && l.find(" está corrompido") != std::string::npos))
+            falhas.push_back(l);
+    }
+    return falhas;
+}
+
 void avalia(LinhaKit& l, const Limites& lim) {
     l.motivos.clear();
     const auto add = [&](Estado e, std::string t) { l.motivos.push_back({e, std::move(t)}); };
@@ -225,6 +246,9 @@ void avalia(LinhaKit& l, const Limites& lim) {
     if (l.erros > 0)
         add(Estado::Problema,
             std::to_string(l.erros) + (l.erros == 1 ? " arquivo" : " arquivos") + " em \"erros\"");
+    if (!l.falhas.empty())
+        add(Estado::Problema,
+            std::to_string(l.falhas.size()) + " falha(s) na última atualização: " + l.falhas.front());
     if (!l.achados.empty())
         add(Estado::Problema, std::to_string(l.achados.size()) +
                                   (l.achados.size() == 1 ? " inconsistência" : " inconsistências") +
@@ -279,6 +303,20 @@ std::vector<LinhaKit> statusDosKits(db::Transaction& tx, const EntradaStatus& e)
     const std::vector<BlocoViagem> blocos = leBlocos(tx, paraVerificacao);
     const std::vector<numbering::Finding> achados =
         numbering::findInconsistencies(paraVerificacao, numbering::readTrips(tx));
+
+    {
+        // What the last daily update of each open trip did not take in, from its closing notes.
+        std::map<int, std::vector<std::string>> falhas;
+        db::Statement n(tx, "select id_atualiza_kit, tx_fechamento from mov_atualiza_kit"
+                            " where dh_atualiza_final is null and tx_fechamento is not null");
+        n.open();
+        while (n.fetch())
+            falhas[static_cast<int>(n.asInt("ID_ATUALIZA_KIT"))] =
+                falhasDaUltimaAtualizacao(n.asText("TX_FECHAMENTO"));
+        n.close();
+        for (LinhaKit& l : linhas)
+            if (const auto f = falhas.find(l.idAtualizaKit); f != falhas.end()) l.falhas = f->second;
+    }
 
     std::map<int, std::size_t> porViagem;
     // The kit's current row: its open trip, else its latest trip on the board. The kit's folders and its

@@ -78,6 +78,7 @@ struct LinhaKit {
     std::string erroPasta;            // a folder that could not be read, with the reason
     bool remessaFinalLocal = false;   // a final remittance waiting in the kit's "RemessaVendedor" folder
     std::vector<std::string> achados; // numbering findings on the trip's blocks
+    std::vector<std::string> falhas;  // what the trip's last daily update did not take in (notes lines)
     Servidor servidor;
 
     Estado estado = Estado::OK;
@@ -104,6 +105,9 @@ std::vector<LinhaKit> statusDosKits(db::Transaction& central, const EntradaStatu
 
 // Gives the row its state and reasons from what was read (used by statusDosKits; pure).
 void avalia(LinhaKit& linha, const Limites& limites);
+// The lines of a trip's closing notes, since its last daily update started, that name something the
+// import did not take in (a refused record, a file that could not be imported).
+std::vector<std::string> falhasDaUltimaAtualizacao(const std::string& notas);
 
 // 0 when every row is "OK", 3 when any is "Atenção" and none "Problema", 4 when any is "Problema".
 int codigoSaida(const std::vector<LinhaKit>& linhas);

@@ -94,6 +94,19 @@ void moveReplacing(const std::string& file, const std::string& folder, const std
     fs::rename(file, target);
 }
 
+std::string moveNoReplace(const std::string& file, const std::string& folder, const std::string& name,
+                          char sep) {
+    createFolderWhereMissing(folder);
+    const std::string base = (!folder.empty() && folder.back() == sep) ? folder : folder + sep;
+    const std::string stem = RemoveExtensao(name);
+    const std::string ext = name.substr(stem.size());
+    std::string chosen = name;
+    for (int i = 2; fs::exists(base + chosen); ++i)
+        chosen = stem + "_" + std::to_string(i) + ext;
+    fs::rename(file, base + chosen);
+    return chosen;
+}
+
 bool copyNoReplace(const std::string& file, const std::string& folder, const std::string& name, char sep) {
     createFolderWhereMissing(folder);
     const std::string target =

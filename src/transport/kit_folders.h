@@ -82,6 +82,11 @@ void createFolderWhereMissing(const std::string& folder);
 // Moves a file to folder/name, creating the folder where missing and replacing a file of that name.
 // Raises std::filesystem::filesystem_error.
 void moveReplacing(const std::string& file, const std::string& folder, const std::string& name, char sep);
+// Moves a file to folder/name, creating the folder where missing; a name already taken there becomes
+// name_2, name_3 … (before the extension): nothing is ever replaced. Returns the name used. Raises
+// std::filesystem::filesystem_error.
+std::string moveNoReplace(const std::string& file, const std::string& folder, const std::string& name,
+                          char sep);
 // Copies a file to folder/name, creating the folder where missing; never replaces an existing file.
 // False when the name was already taken (nothing copied). Raises std::filesystem::filesystem_error on
 // other failures.

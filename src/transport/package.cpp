@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <limits>
 #include <memory>
+#include <mutex>
 
 namespace fs = std::filesystem;
 
@@ -159,6 +160,16 @@ public:
         while (n > 0) {
             if (pos_ == len_) fill(true);
             const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(n, len_ - pos_));
+            written_ += take;
+            if (written_ > limits_.maxBytes)
+                throw PackageLimitError("O pacote " + name_ + " ultrapassa o limite de " +
+                                        std::to_string(limits_.maxBytes >> 20) +
+                                        " MiB ao ser descompactado e não foi processado.");
+            if (written_ > limits_.ratioFloor &&
+                written_ > limits_.maxRatio * std::max<std::uint64_t>(z_.total_in, 1))
+                throw PackageLimitError("O pacote " + name_ + " cresce mais de " +
+                                        std::to_string(limits_.maxRatio) +
+                                        " vezes ao ser descompactado e não foi processado.");
             if (std::fwrite(out_buf_.data() + pos_, 1, take, out) != take)
                 throw PackageError("Não foi possível gravar " + outName + ": " + systemText());
             pos_ += take;
@@ -216,6 +227,8 @@ private:
     z_stream z_{};
     std::FILE* in_;
     std::string name_;
+    ExtractionLimits limits_ = extractionLimits();
+    std::uint64_t written_ = 0;
     bool ended_ = false;
     std::vector<Bytef> in_buf_ = std::vector<Bytef>(kChunk);
     std::vector<Bytef> out_buf_ = std::vector<Bytef>(kChunk);
@@ -333,6 +346,21 @@ void Comprimir(const std::string& packagePath, const std::vector<std::string>& f
             throw PackageError("Não foi possível gravar o pacote " + packagePath + ": " + systemText());
     }
     pending.commit();
+}
+
+namespace {
+std::mutex limitsMutex;
+ExtractionLimits currentLimits;
+} // namespace
+
+void setExtractionLimits(const ExtractionLimits& limits) {
+    std::lock_guard<std::mutex> lock(limitsMutex);
+    currentLimits = limits;
+}
+
+ExtractionLimits extractionLimits() {
+    std::lock_guard<std::mutex> lock(limitsMutex);
+    return currentLimits;
 }
 
 void extractPackage(const std::string& packagePath, const std::string& targetFile) {

@@ -25,6 +25,24 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A package whose content would grow beyond the extraction limits: refused like a damaged one.
+class PackageLimitError : public PackageError {
+public:
+    using PackageError::PackageError;
+};
+
+// How far a package may inflate: at most `maxBytes` of content in all, and, past the first `ratioFloor`
+// bytes, at most `maxRatio` times the compressed bytes read so far. Nothing beyond the limit is ever
+// written to disk.
+struct ExtractionLimits {
+    std::uint64_t maxBytes = std::uint64_t{2048} << 20;
+    std::uint64_t maxRatio = 200;
+    std::uint64_t ratioFloor = std::uint64_t{64} << 20;
+};
+// The limits of every extraction of this process (the settings set them at the start of a daily update).
+void setExtractionLimits(const ExtractionLimits& limits);
+ExtractionLimits extractionLimits();
+
 // Writes the package with one entry per file, in list order. The package is built beside its final name
 // and takes that name only when complete, so a failure never leaves a half-written package behind.
 // Files of 2 GiB or more do not fit the format's size field and are refused.
@@ -37,7 +55,8 @@ void Descomprimir(const std::string& packagePath, const std::string& destination
 
 // The reader itself, into any target file. The content goes to a temporary file beside the target, which
 // replaces the target only when the whole stream has been read and checked: a damaged package raises
-// PackageError and leaves the target (and everything else) as it was.
+// PackageError, one that inflates past the extraction limits PackageLimitError, and either leaves the
+// target (and everything else) as it was.
 void extractPackage(const std::string& packagePath, const std::string& targetFile);
 
 // The first L bytes of the UTF-16LE form of a UTF-8 name, L being its length in UTF-16 code units; the

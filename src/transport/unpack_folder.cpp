@@ -59,25 +59,26 @@ UnpackReport PcDescompactaListaDeArquivo(const KitFolders& folders, app::Interac
         const std::string package = folders.join(f, p);
         // Damaged, truncated or held by another program: filed in erros, where it can be looked at. When
         // even that fails it stays where it is and is tried again next time; the warning still tells.
-        auto fileDamaged = [&] {
+        // An older rejected file of the same name stays: a taken name gets a number.
+        auto fileDamaged = [&](const std::string& aviso) {
             report.damaged.push_back(p);
             try {
-                moveReplacing(package, erros, p, sep);
+                moveNoReplace(package, erros, p, sep);
             } catch (const std::exception&) {
             }
-            ui.message(app::MessageKind::Warning, app::kTitleAviso, corruptedPackageMessage(p));
+            ui.message(app::MessageKind::Warning, app::kTitleAviso, aviso);
         };
         std::int64_t size = 0;
         try {
             size = fileSizeExclusive(package);
         } catch (const std::exception&) {
-            fileDamaged();
+            fileDamaged(corruptedPackageMessage(p));
             continue;
         }
         if (size < 1) {
             ++report.failed;
             try {
-                moveReplacing(package, erros, p, sep);
+                moveNoReplace(package, erros, p, sep);
             } catch (const std::exception&) {
             }
             continue;
@@ -92,8 +93,12 @@ UnpackReport PcDescompactaListaDeArquivo(const KitFolders& folders, app::Interac
         }
         try {
             extractPackage(package, target);
+        } catch (const PackageLimitError& e) {
+            // Nothing beyond the limit was written, and the partial database is gone.
+            fileDamaged(std::string(e.what()) + " Solicitar uma nova atualização para o Vendedor.");
+            continue;
         } catch (const std::exception&) {
-            fileDamaged();
+            fileDamaged(corruptedPackageMessage(p));
             continue;
         }
         report.databases.push_back(fs::path(target).filename().string());

@@ -40,6 +40,43 @@ protected:
     std::string received() const {
         return demo.erpDir() + "Transfer/Kit" + std::to_string(kKit) + "/AtualizacaoVendedor/";
     }
+    // The demo installation copied into the server's folder, its settings pointing at the server, owned by
+    // the server's user; returns its root.
+    std::string installOnServer(const std::string& name) {
+        const std::string root = testsupport::serverFolder() + "/" + name + "-" + std::to_string(::getpid());
+        fs::remove_all(root);
+        fs::copy(demo.root(), root, fs::copy_options::recursive);
+        const std::string dados = root + "/ERP/DADOS/";
+        for (const std::string& file : {root + "/CorvanaCentral.INI", dados + "VELMORA.INI"}) {
+            app::IniFile ini(file);
+            ini.write("IniServidor", "nomearquivo", dados + "VELMORA.INI");
+            ini.write("Database", "servidor", "localhost");
+            ini.write("Database", "path", dados);
+            ini.write("Database", "pastaerro", root + "/ERP/Transfer/");
+            ini.save();
+        }
+        EXPECT_EQ(testsupport::runProcess({"/bin/chown", "-R", "firebird:firebird", root}).status, 0);
+        return root;
+    }
+    // Runs the program as the server's user on that installation, after the barrier file.
+    testsupport::ProcessResult asServerUser(const std::string& root, const std::vector<std::string>& args,
+                                            const std::string& barrier) {
+        std::vector<std::string> argv = {"/usr/sbin/runuser", "-u", "firebird", "--", CORVANA_EXE, "--ini",
+                                         root + "/CorvanaCentral.INI", "--usuario", "admin"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return testsupport::runProcess(argv, {"CORVANA_SENHA=corvana", "CORVANA_TEST_BARRIER=" + barrier});
+    }
+    // Makes the barrier file once `n` runs have announced themselves.
+    static void release(const std::string& root, const std::string& barrier, int n = 2) {
+        for (int waited = 0; waited < 6000; ++waited) {
+            int ready = 0;
+            for (const auto& f : fs::directory_iterator(root))
+                if (f.path().filename().string().rfind(fs::path(barrier).filename().string() + ".", 0) == 0) ++ready;
+            if (ready >= n) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        testsupport::writeFile(barrier, "");
+    }
     std::vector<std::string> lidos() const {
         std::vector<std::string> out;
         if (fs::exists(received() + "lidos"))
@@ -88,41 +125,40 @@ TEST_F(DailyUpdateCommand, ARunPrintsTheLinesItWroteIntoTheClosingNotes) {
     EXPECT_EQ(lidos(), std::vector<std::string>{std::to_string(trip) + "_D1.FDB"});
 }
 
+// A run that goes on but does not take in everything, or whose daily package is not generated, is a
+// failure: exit status 1, naming why, and the error log's path printed.
+TEST_F(DailyUpdateCommand, ARunThatLeftSomethingOutFails) {
+    ASSERT_EQ(kitsim({"sell", "--days", "1", "--seed", "3"}), 0) << err;
+    ASSERT_EQ(kitsim({"send-daily", "--name", "D1.Zip"}), 0) << err;
+    demo.exec("alter table MOV_NF_COMERCIO_ITEM add constraint CK_TESTE_QT check (NO_ITEM < 2);\n");
+    auto r = corvana({"daily-update", "--kit", "7", "--tipo", "1"});
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_THAT(r.output, HasSubstr("Dados do Vendedor recebidos com "));
+    EXPECT_THAT(r.output, HasSubstr("notas: Erro: Documento não importado (modelo "));
+    EXPECT_THAT(r.output, HasSubstr("tabela MOV_NF_COMERCIO_ITEM: "));
+    EXPECT_THAT(r.output, testing::Not(HasSubstr("recebido com sucesso")));
+
+    // The package for the seller refused by its pre-flight checks, for every kit.
+    demo.exec("alter table MOV_NF_COMERCIO_ITEM drop constraint CK_TESTE_QT;\n"
+              "update CAD_PESSOA set ID_EMPRESA = null where ID_PESSOA = 1000;\n");
+    r = corvana({"daily-update", "--todos", "--tipo", "0", "--vencto", "+10"});
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_THAT(r.output, HasSubstr("): FALHOU - Remessa diária não gerada."));
+    const auto at = r.output.find("LogErros: ");
+    ASSERT_NE(at, std::string::npos) << r.output;
+    const std::string log = r.output.substr(at + 10, r.output.find('\n', at) - at - 10);
+    EXPECT_TRUE(fs::exists(log)) << log;
+    EXPECT_THAT(testsupport::readFile(log), HasSubstr("Pessoa"));
+}
+
 // Two workstations: the central and transfer databases through the local server, each run a program of
 // its own, working as the server's user on an installation that user owns.
 TEST_F(DailyUpdateCommand, TwoRunsForOneKitStartedTogetherImportEachPackageOnce) {
     if (!testsupport::serverAvailable()) GTEST_SKIP() << "no local Firebird server";
-    const std::string root = testsupport::serverFolder() + "/daily-" + std::to_string(::getpid());
-    fs::remove_all(root);
-    fs::copy(demo.root(), root, fs::copy_options::recursive);
-    const std::string dados = root + "/ERP/DADOS/";
-    for (const std::string& file : {root + "/CorvanaCentral.INI", dados + "VELMORA.INI"}) {
-        app::IniFile ini(file);
-        ini.write("IniServidor", "nomearquivo", dados + "VELMORA.INI");
-        ini.write("Database", "servidor", "localhost");
-        ini.write("Database", "path", dados);
-        ini.write("Database", "pastaerro", root + "/ERP/Transfer/");
-        ini.save();
-    }
-    ASSERT_EQ(testsupport::runProcess({"/bin/chown", "-R", "firebird:firebird", root}).status, 0);
+    const std::string root = installOnServer("daily");
     // Both runs wait for the round's barrier file, made once both have announced themselves.
     std::string barrier;
-    const auto run = [&] {
-        return testsupport::runProcess({"/usr/sbin/runuser", "-u", "firebird", "--", CORVANA_EXE, "--ini",
-                                        root + "/CorvanaCentral.INI", "--usuario", "admin", "daily-update", "--kit",
-                                        "7", "--tipo", "1"},
-                                       {"CORVANA_SENHA=corvana", "CORVANA_TEST_BARRIER=" + barrier});
-    };
-    const auto release = [&] {
-        for (int waited = 0; waited < 6000; ++waited) {
-            int ready = 0;
-            for (const auto& f : fs::directory_iterator(root))
-                if (f.path().filename().string().rfind(fs::path(barrier).filename().string() + ".", 0) == 0) ++ready;
-            if (ready >= 2) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        testsupport::writeFile(barrier, "");
-    };
+    const auto run = [&] { return asServerUser(root, {"daily-update", "--kit", "7", "--tipo", "1"}, barrier); };
     const std::string lidos = root + "/ERP/Transfer/Kit7/AtualizacaoVendedor/lidos";
     const int rounds = 4;
     int refused = 0;
@@ -133,7 +169,7 @@ TEST_F(DailyUpdateCommand, TwoRunsForOneKitStartedTogetherImportEachPackageOnce)
         barrier = root + "/barrier-" + std::to_string(round);
         auto a = std::async(std::launch::async, run);
         auto b = std::async(std::launch::async, run);
-        release();
+        release(root, barrier);
         const auto ra = a.get();
         const auto rb = b.get();
         int imported = 0;
@@ -154,6 +190,59 @@ TEST_F(DailyUpdateCommand, TwoRunsForOneKitStartedTogetherImportEachPackageOnce)
         std::size_t archived = 0;
         for ([[maybe_unused]] const auto& f : fs::directory_iterator(lidos)) ++archived;
         EXPECT_EQ(archived, static_cast<std::size_t>(round));
+    }
+    EXPECT_GT(refused, 0); // the runs did overlap
+    fs::remove_all(root);
+}
+
+// Reprocessing a file of the kit while the kit's daily update runs, both started together on two
+// workstations through the server: they never import the kit's files at once, and no document, item or
+// movement is ever central twice.
+TEST_F(DailyUpdateCommand, AReprocessingAndADailyUpdateOfTheKitStartedTogetherImportNothingTwice) {
+    if (!testsupport::serverAvailable()) GTEST_SKIP() << "no local Firebird server";
+    const std::string root = installOnServer("reprocess");
+    const std::string reproc = root + "/reprocessar/";
+    fs::create_directories(reproc);
+    db::ConnectParams p = testsupport::localParams("localhost:" + root + "/ERP/DADOS/CORVANA.FDB");
+    const auto twice = [&](const std::string& sql) {
+        db::Connection c = db::Connection::attach(p);
+        db::Transaction tx(c);
+        return rows(tx, sql);
+    };
+    const int rounds = 20;
+    int refused = 0;
+    for (int round = 1; round <= rounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        ASSERT_EQ(kitsim({"sell", "--days", "1", "--seed", std::to_string(100 + round)}), 0) << err;
+        ASSERT_EQ(kitsim({"send-daily", "--name", "R" + std::to_string(round) + ".Zip"}), 0) << err;
+        // The same sales as a file to reprocess by hand.
+        const std::string file = reproc + "R" + std::to_string(round) + ".FDB";
+        fs::copy_file(kitDatabase(), file);
+        ASSERT_EQ(testsupport::runProcess({"/bin/chown", "firebird:firebird", file}).status, 0);
+        const std::string barrier = root + "/barrier-" + std::to_string(round);
+        auto a = std::async(std::launch::async,
+                            [&] { return asServerUser(root, {"daily-update", "--kit", "7", "--tipo", "1"}, barrier); });
+        auto b = std::async(std::launch::async, [&] { return asServerUser(root, {"reprocess", file}, barrier); });
+        release(root, barrier);
+        const auto ra = a.get();
+        const auto rb = b.get();
+        for (const auto* r : {&ra, &rb})
+            if (r->output.find("Já existe uma Atualização Diária em andamento para o Kit7") != std::string::npos) {
+                EXPECT_EQ(r->status, 1) << r->output;
+                ++refused;
+            } else {
+                EXPECT_EQ(r->status, 0) << r->output;
+            }
+        EXPECT_EQ(twice("select nr_nota_fiscal, ds_serie_nf, count(*) from mov_nf_comercio group by 1, 2 having "
+                        "count(*) > 1"),
+                  std::vector<std::string>{})
+            << ra.output << "\n---\n" << rb.output;
+        EXPECT_EQ(twice("select i.id_nf_comercio, i.no_item, count(*) from mov_nf_comercio_item i group by 1, 2 "
+                        "having count(*) > 1"),
+                  std::vector<std::string>{});
+        EXPECT_EQ(twice("select f.id_nf_comercio, f.no_documento, count(*) from mov_financeiro f where "
+                        "f.id_nf_comercio is not null group by 1, 2 having count(*) > 1"),
+                  std::vector<std::string>{});
     }
     EXPECT_GT(refused, 0); // the runs did overlap
     fs::remove_all(root);

@@ -404,7 +404,7 @@ TEST_F(DailyPackage, AnFtpFailureReachesTheCallerAndLeavesNoPartialPackage) {
     EXPECT_EQ(messages(), "");
 }
 
-TEST_F(DailyPackage, ATransferCommitThatFailsStopsSilently) {
+TEST_F(DailyPackage, ATransferCommitThatFailsStopsWithItsReason) {
     // The template refuses the commit that follows the one of the finished parameter row.
     {
         db::Connection t = db::Connection::attach(testsupport::localParams(demo.templateDatabase()));
@@ -418,7 +418,8 @@ TEST_F(DailyPackage, ATransferCommitThatFailsStopsSilently) {
 
     EXPECT_EQ(run(), DesfechoPacoteDiario::Parado);
 
-    EXPECT_EQ(messages(), "");
+    EXPECT_EQ(messages().rfind(std::string(intake::kMsgFalhaGravacao) + "\n", 0), 0u) << messages();
+    EXPECT_NE(messages().find("commit recusado"), std::string::npos) << messages();
     EXPECT_EQ(ftp->commands(), Lines{});
     EXPECT_EQ(sellerMail(), before);
     EXPECT_EQ(reloads, 0);

@@ -109,48 +109,48 @@ TEST_F(DailyUpdate, AnArchiveNameAlreadyInLidosKeepsTheOldArchive) {
     EXPECT_NE(dailyStamp(), "<null>");
 }
 
-TEST_F(DailyUpdate, AStoppedRunLeavesThePendingNamesAndTheNextRunImportsThem) {
+// A received database that cannot be opened, or has no readable parameter row, is filed in "erros" under
+// the route's trip without replacing an older rejected file, noted, and the run goes on with the next
+// file and ends as a failure.
+TEST_F(DailyUpdate, AnUnreadableDatabaseIsFiledInErrosAndTheRunGoesOn) {
     sellAndSend(1, 4, "Diaria_1.Zip");
-    sellAndSend(1, 5, "Diaria_3.Zip");
-    // A received database that cannot be opened, between the two in name order.
-    fs::create_directories(received());
-    testsupport::writeFile(received() + "Diaria_2.FDB", "isto não é um banco de dados");
-
-    const auto r = run(intake::ApenasRecebe);
-    EXPECT_EQ(r.desfecho, intake::DesfechoAtualizacaoDiaria::Parada);
-    EXPECT_THAT(texts(), ElementsAre("O arquivo Diaria_2.FDB está corrompido e não foi processado.Solicitar uma "
-                                     "nova atualização para o Vendedor."));
+    sellAndSend(1, 5, "Diaria_4.Zip");
     const std::string t = std::to_string(trip);
-    EXPECT_THAT(files(received() + "lidos"), ElementsAre(t + "_Diaria_1.FDB"));
-    EXPECT_THAT(files(received() + "erros"), ElementsAre(t + "_Diaria_2.FDB"));
-    EXPECT_THAT(files(received()), ElementsAre("Diaria_3.FDB"));
-    EXPECT_EQ(testsupport::readFile(bancos()), "Diaria_3.FDB\r\n");
-    EXPECT_THAT(notes(), HasSubstr("\rO arquivo Diaria_2.FDB está corrompido e não será processado"));
-
-    ui.messages.clear();
-    run(intake::ApenasRecebe);
-    EXPECT_THAT(texts(), ElementsAre("Dados do Vendedor recebido com sucesso."));
-    EXPECT_THAT(files(received() + "lidos"), ElementsAre(t + "_Diaria_1.FDB", t + "_Diaria_3.FDB"));
-    EXPECT_FALSE(fs::exists(bancos()));
-}
-
-TEST_F(DailyUpdate, AReceivedDatabaseWithoutAParameterRowIsRejectedAndTheRunGoesOn) {
-    sellAndSend(1, 6, "Diaria_B.Zip");
-    // A transfer database whose parameter table is empty.
-    fs::create_directories(received());
-    fs::copy_file(demo.templateDatabase(), received() + "Diaria_A.FDB");
+    fs::create_directories(received() + "erros");
+    // Between the two in name order: one that is no database, one whose parameter table is empty.
+    testsupport::writeFile(received() + "Diaria_2.FDB", "isto não é um banco de dados");
+    testsupport::writeFile(received() + "erros/" + t + "_Diaria_2.FDB", "recusado antes");
+    fs::copy_file(demo.templateDatabase(), received() + "Diaria_3.FDB");
     {
-        db::Connection c = db::Connection::attach(testsupport::localParams(received() + "Diaria_A.FDB"));
+        db::Connection c = db::Connection::attach(testsupport::localParams(received() + "Diaria_3.FDB"));
         c.executeImmediate("delete from tab_parametro");
     }
-    run(intake::ApenasRecebe);
-    const std::string t = std::to_string(trip);
-    EXPECT_THAT(texts(), ElementsAre("O arquivo Diaria_A.FDB está corrompido e não foi processado.Solicitar uma "
-                                     "nova atualização para o Vendedor.",
-                                     "Dados do Vendedor recebido com sucesso."));
-    EXPECT_THAT(files(received() + "erros"), ElementsAre("0_Diaria_A.FDB"));
-    EXPECT_THAT(files(received() + "lidos"), ElementsAre(t + "_Diaria_B.FDB"));
-    EXPECT_THAT(notes(), HasSubstr("O arquivo 0_Diaria_A.FDB está corrompido e não foi processado"));
+
+    const auto r = run(intake::ApenasRecebe);
+    EXPECT_EQ(r.desfecho, intake::DesfechoAtualizacaoDiaria::Concluida);
+    ASSERT_EQ(r.recusas.size(), 2u);
+    EXPECT_THAT(r.recusas[0],
+                testing::StartsWith("O arquivo Diaria_2.FDB está corrompido e não será processado: "));
+    EXPECT_EQ(r.recusas[1], "O arquivo " + t + "_Diaria_3.FDB está corrompido e não foi processado");
+    ASSERT_EQ(texts().size(), 3u);
+    EXPECT_EQ(texts()[0], "O arquivo Diaria_2.FDB está corrompido e não foi processado.Solicitar uma nova "
+                          "atualização para o Vendedor.");
+    EXPECT_EQ(texts()[1], "O arquivo Diaria_3.FDB está corrompido e não foi processado.Solicitar uma nova "
+                          "atualização para o Vendedor.");
+    EXPECT_THAT(texts()[2],
+                testing::StartsWith("Dados do Vendedor recebidos com 2 falha(s). Veja as notas da viagem:"));
+    EXPECT_THAT(files(received() + "lidos"), ElementsAre(t + "_Diaria_1.FDB", t + "_Diaria_4.FDB"));
+    const auto erros = files(received() + "erros");
+    ASSERT_EQ(erros.size(), 3u);
+    EXPECT_EQ(erros[0], t + "_Diaria_2.FDB");
+    EXPECT_THAT(erros[1], testing::StartsWith(t + "_Diaria_2_"));
+    EXPECT_EQ(erros[2], t + "_Diaria_3.FDB");
+    EXPECT_EQ(testsupport::readFile(received() + "erros/" + t + "_Diaria_2.FDB"), "recusado antes");
+    EXPECT_THAT(files(received()), ElementsAre());
+    EXPECT_FALSE(fs::exists(bancos()));
+    EXPECT_THAT(notes(), HasSubstr("\rO arquivo Diaria_2.FDB está corrompido e não será processado"));
+    EXPECT_THAT(notes(),
+                HasSubstr("\rO arquivo " + t + "_Diaria_3.FDB está corrompido e não foi processado"));
 }
 
 TEST_F(DailyUpdate, NothingToReceive) {
@@ -198,6 +198,128 @@ TEST_F(DailyUpdate, ASecondRunForTheKitIsRefusedWhileOneHoldsIt) {
     ui.messages.clear();
     r = run(intake::ApenasRecebe);
     EXPECT_THAT(texts(), ElementsAre("Dados do Vendedor recebido com sucesso."));
+}
+
+} // namespace
+
+namespace {
+
+// Every row of a query on the kit's own database.
+std::vector<std::string> kitRows(const std::string& database, const std::string& sql) {
+    db::Connection c = db::Connection::attach(testsupport::localParams(database));
+    db::Transaction tx(c);
+    return rows(tx, sql);
+}
+
+// A record the central database refuses (an item of one document, one occurrence, a mail subject longer
+// than the central column) is left out whole, named in the notes, and the run goes on and ends as a
+// failure; the kit sends it again with its next file, which brings it in exactly once once the cause is
+// gone.
+TEST_F(DailyUpdate, ARefusedRecordLeavesNothingAndArrivesOnceWhenTheCauseIsGone) {
+    ASSERT_EQ(kitsim({"sell", "--days", "3", "--seed", "21"}), 0) << err;
+    const std::string kitDb = kitDatabase();
+    // A document with at least two items, the first occurrence's text, and one of the kit's messages.
+    const auto doc = kitRows(kitDb, "select first 1 n.NR_NOTA_FISCAL, n.DS_MODELO_NF, n.DS_SERIE_NF from "
+                                    "mov_nf_comercio n where n.NR_NOTA_FISCAL > 0 and (select count(*) from "
+                                    "mov_nf_comercio_item i where i.id_nf_comercio = n.id_nf_comercio) >= 2 "
+                                    "order by n.id_nf_comercio");
+    ASSERT_EQ(doc.size(), 1u);
+    const std::string nr = doc[0].substr(0, doc[0].find('|'));
+    const auto occ =
+        kitRows(kitDb, "select first 1 o.id_ocorrencia from mov_ocorrencia o where exists (select 1 "
+                       "from mov_ocorrencia_motivo m where m.id_ocorrencia = o.id_ocorrencia) "
+                       "order by o.id_ocorrencia");
+    const auto msg =
+        kitRows(kitDb, "select first 1 id_comunicacao from sis_comunicacao where id_central is null "
+                       "order by id_comunicacao");
+    ASSERT_EQ(occ.size(), 1u);
+    ASSERT_EQ(msg.size(), 1u);
+    {
+        db::Connection c = db::Connection::attach(testsupport::localParams(kitDb));
+        c.executeImmediate(
+            "alter table SIS_COMUNICACAO alter DS_ASSUNTO type varchar(120) character set WIN1252");
+        c.executeImmediate("update SIS_COMUNICACAO set DS_ASSUNTO = '" + std::string(70, 'A') +
+                           "' where id_comunicacao = " + msg[0]);
+        c.executeImmediate(
+            "update MOV_OCORRENCIA set TX_OCORRENCIA = 'ocorrência recusada' where id_ocorrencia = " +
+            occ[0]);
+    }
+    ASSERT_EQ(kitsim({"send-daily", "--name", "Diaria_A.Zip"}), 0) << err;
+    {
+        db::Connection c = demo.connectCentral();
+        c.executeScript(
+            "create exception EX_TESTE 'recusado pelo teste';\n"
+            "set term ^ ;\n"
+            "create trigger TR_TESTE_ITEM for mov_nf_comercio_item before insert as begin\n"
+            "  if (new.no_item = 2 and exists (select 1 from mov_nf_comercio n where n.id_nf_comercio ="
+            " new.id_nf_comercio and n.nr_nota_fiscal = " +
+            nr +
+            ")) then exception EX_TESTE;\n"
+            "end^\n"
+            "create trigger TR_TESTE_OCORRENCIA for mov_ocorrencia before insert as begin\n"
+            "  if (new.tx_ocorrencia = 'ocorrência recusada') then exception EX_TESTE;\n"
+            "end^\n"
+            "set term ; ^\n");
+    }
+
+    auto r = run(intake::ApenasRecebe);
+    EXPECT_EQ(r.desfecho, intake::DesfechoAtualizacaoDiaria::Concluida);
+    ASSERT_EQ(r.recusas.size(), 3u) << testing::PrintToString(r.recusas);
+    EXPECT_THAT(r.recusas[0], HasSubstr("Erro: Documento não importado (modelo "));
+    EXPECT_THAT(r.recusas[0], HasSubstr("número " + nr + ") - tabela MOV_NF_COMERCIO_ITEM: "));
+    EXPECT_THAT(r.recusas[0], HasSubstr("recusado pelo teste"));
+    EXPECT_THAT(r.recusas[1], testing::StartsWith("Erro: Ocorrência " + occ[0] +
+                                                  " do kit não importado - tabela "
+                                                  "MOV_OCORRENCIA: "));
+    EXPECT_THAT(r.recusas[2],
+                testing::StartsWith("Erro: Mensagem do kit (assunto \"" + std::string(70, 'A') +
+                                    "\") não importado - tabela SIS_COMUNICACAO, coluna DS_ASSUNTO: "
+                                    "texto de 70 caracteres, a coluna aceita 50"));
+    EXPECT_THAT(texts(),
+                testing::Contains(testing::StartsWith("Dados do Vendedor recebidos com 3 falha(s).")));
+    EXPECT_THAT(texts(), testing::Not(testing::Contains("Dados do Vendedor recebido com sucesso.")));
+    const std::string n = notes();
+    for (const auto& linha : r.recusas)
+        EXPECT_THAT(n, HasSubstr("\r" + linha));
+    EXPECT_THAT(n, HasSubstr("\rFim do Processamento: "));
+    const std::string t = std::to_string(trip);
+    EXPECT_THAT(files(received() + "lidos"), ElementsAre(t + "_Diaria_A.FDB"));
+    EXPECT_EQ(central_("select count(*) from mov_nf_comercio where nr_nota_fiscal = " + nr)[0], "0");
+    EXPECT_EQ(central_("select count(*) from mov_nf_comercio_item i where not exists (select 1 from "
+                       "mov_nf_comercio n where n.id_nf_comercio = i.id_nf_comercio)")[0],
+              "0");
+    EXPECT_EQ(central_("select count(*) from mov_ocorrencia where tx_ocorrencia = 'ocorrência recusada'")[0],
+              "0");
+
+    // The causes go; the kit's next file holds everything again and brings each refused record once.
+    {
+        db::Connection c = demo.connectCentral();
+        c.executeScript(
+            "drop trigger TR_TESTE_ITEM;\ndrop trigger TR_TESTE_OCORRENCIA;\ndrop exception EX_TESTE;\n"
+            "alter table SIS_COMUNICACAO alter DS_ASSUNTO type varchar(120) character set WIN1252;\n");
+    }
+    sellAndSend(1, 22, "Diaria_B.Zip");
+    ui.messages.clear();
+    r = run(intake::ApenasRecebe);
+    EXPECT_TRUE(r.recusas.empty()) << testing::PrintToString(r.recusas);
+    EXPECT_THAT(texts(), ElementsAre("Dados do Vendedor recebido com sucesso."));
+    const std::string viagem = " where id_atualiza_kit = " + t;
+    for (const std::string tabela : {"mov_nf_comercio", "mov_ocorrencia"})
+        EXPECT_EQ(central_("select count(*) from " + tabela + viagem)[0],
+                  kitRows(kitDb, "select count(*) from " + tabela + viagem +
+                                     (tabela == "mov_nf_comercio" ? " and nr_nota_fiscal > 0" : ""))[0])
+            << tabela;
+    EXPECT_EQ(
+        central_("select count(*) from mov_nf_comercio_item i join mov_nf_comercio n on n.id_nf_comercio ="
+                 " i.id_nf_comercio where n.nr_nota_fiscal = " +
+                 nr)[0],
+        kitRows(kitDb,
+                "select count(*) from mov_nf_comercio_item i join mov_nf_comercio n on n.id_nf_comercio"
+                " = i.id_nf_comercio where n.nr_nota_fiscal = " +
+                    nr)[0]);
+    EXPECT_EQ(
+        central_("select count(*) from sis_comunicacao where ds_assunto = '" + std::string(70, 'A') + "'")[0],
+        "1");
 }
 
 } // namespace

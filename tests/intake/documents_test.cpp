@@ -6,7 +6,10 @@
 #include "intake/documents.h"
 #include "intake/financials.h"
 
+#include <functional>
 #include <optional>
+
+#include <gmock/gmock.h>
 
 using namespace intake;
 using namespace intake_test;
@@ -347,44 +350,199 @@ TEST_F(DocumentsTest, HeaderFailureIsShownAndTheNextImportRetriesIt) {
     EXPECT_EQ(importa(), 0);
 }
 
-TEST_F(DocumentsTest, AHeaderThatFailsInTheLoopLeavesNoRowsWithoutTheirDocument) {
-    insertRow(*central, "MOV_NF_COMERCIO", {{"ID_NF_COMERCIO", 1}, {"NR_NOTA_FISCAL", 1}, {"ID_ATUALIZA_KIT", 99}});
+// A document the central database already holds under another trip of a kit (same company, model, series
+// and number) is never imported again, whatever its total, and is noted.
+TEST_F(DocumentsTest, ADocumentOfAnotherTripIsNotImportedAgain) {
+    insertRow(*central, "MOV_NF_COMERCIO",
+              {{"ID_NF_COMERCIO", 900},
+               {"ID_EMPRESA", base::empresa},
+               {"NR_NOTA_FISCAL", 700},
+               {"DS_MODELO_NF", "1"},
+               {"DS_SERIE_NF", "1"},
+               {"VL_TOTAL_NF", dec("99.00")},
+               {"ID_ATUALIZA_KIT", 1}});
     central->commitRetaining();
-    kitDoc(1, 951);
-    kitItem(1, 1);
-    kitItem(2, 1);
+    kitDoc(1, 700);
+    kitDoc(2, 700, {{"DS_SERIE_NF", "2"}}); // another series: another document
     commitKit();
-
+    ctx.itIdAtualizaKit = kTrip;
     EXPECT_EQ(importa(), 1);
-    EXPECT_EQ(ui.texts(), "Erro na transferência da Tabela Mov_nf_comercio\n");
-    EXPECT_EQ(count("select count(*) from mov_nf_comercio_item"), 0);
-
-    // The retry writes the document with its items once.
-    ui.messages.clear();
-    EXPECT_EQ(importa(), 1);
-    EXPECT_EQ(count("select count(*) from mov_nf_comercio_item where id_nf_comercio = 2"), 2);
-    EXPECT_EQ(count("select count(*) from mov_nf_comercio_item"), 2);
+    ASSERT_EQ(ctx.recusas.size(), 1u);
+    EXPECT_EQ(ctx.recusas[0], "Erro: Documento não importado (modelo 1, série 1, número 700) - tabela "
+                              "MOV_NF_COMERCIO: já importado na viagem 1; não é importado outra vez");
+    EXPECT_EQ(count("select count(*) from mov_nf_comercio where NR_NOTA_FISCAL = 700"), 2);
 }
 
-TEST_F(DocumentsTest, ItemFailureIsShownAndEarlierItemsStay) {
-    centralDb.executeImmediate(
-        "alter table MOV_NF_COMERCIO_ITEM add constraint CK_TESTE_QT check (QT_PRODUTO > 0)");
-    kitDoc(1, 960);
-    kitItem(1, 1);
-    kitItem(2, 1, {{"QT_PRODUTO", dec("-1.0000")}});
-    kitItem(3, 1);
+// A document may name only a customer of the trip's region (or one registered on the road with it): one
+// naming the company itself or another region's customer is refused, and nothing is written to that
+// person (note, price option) nor sold to it.
+TEST_F(DocumentsTest, ADocumentForAPersonOutsideTheTripIsRefused) {
+    addCustomer(2000, {{"ID_REGIAO_VENDA", base::outraRegiao}});
+    central->commitRetaining();
+    const auto pessoa = [&](int id) {
+        return central1(
+            "select coalesce(cd_op_preco_produto, '-') || '|' || coalesce(tx_obs_pessoa, '-') from "
+            "cad_pessoa where id_pessoa = " +
+            std::to_string(id));
+    };
+    const std::string empresaAntes = pessoa(base::empresa), outraAntes = pessoa(2000);
+    for (int id : {base::empresa, 2000, base::cliente})
+        kitCustomer(id, "T", "nota do kit");
+    kitDoc(1, 801, {{"ID_DESTINATARIO_REMETENTE", base::empresa}});
+    kitItem(1, 1, {{"DS_OBSERVACOES", "obs"}});
+    kitDoc(2, 802, {{"ID_DESTINATARIO_REMETENTE", 2000}});
+    kitItem(2, 2, {{"DS_OBSERVACOES", "obs"}});
+    kitDoc(3, 803);
     commitKit();
+    EXPECT_EQ(importa(), 1);
+    EXPECT_EQ(
+        ctx.recusas,
+        (std::vector<std::string>{
+            "Erro: Documento não importado (modelo 1, série 1, número 801) - tabela MOV_NF_COMERCIO, coluna "
+            "ID_DESTINATARIO_REMETENTE: o cliente 100 não é um cliente da região da viagem",
+            "Erro: Documento não importado (modelo 1, série 1, número 802) - tabela MOV_NF_COMERCIO, coluna "
+            "ID_DESTINATARIO_REMETENTE: o cliente 2000 não é um cliente da região da viagem"}));
+    EXPECT_EQ(centralRows("select NR_NOTA_FISCAL from mov_nf_comercio"), std::vector<std::string>{"803"});
+    EXPECT_EQ(pessoa(base::empresa), empresaAntes);
+    EXPECT_EQ(pessoa(2000), outraAntes);
+}
 
-    DocumentImport docs(links());
-    const auto lista = docs.documentos();
-    ctx.itKitFinalizado = true;
-    docs.carregaConfiguracaoCartao(base::empresa);
-    docs.Pc_InsertMovNfComercio(lista.at(0));
-    EXPECT_TRUE(ctx.itKitFinalizado);
-    docs.Pc_InsertMovNfComercioItens(lista.at(0));
-    EXPECT_FALSE(ctx.itKitFinalizado);
-    EXPECT_EQ(ui.texts(), "Erro na transferência da Tabela Mov_nf_comercio Itens\n");
-    EXPECT_EQ(centralRows("select NO_ITEM from mov_nf_comercio_item"), (std::vector<std::string>{"1"}));
+// A document is taken in whole or not at all, whichever part of it fails, written as one block or
+// statement by statement: nothing of it stays, one notes line names it with the table and the column or
+// the engine's reason, the documents around it arrive, and once the cause is gone the next import brings
+// it in exactly once.
+void wholeOrNothing(DocumentsTest& t) {
+    struct Caso {
+        std::string causa, remedio; // central DDL (an isql script), or "kit:" + transfer SQL
+        std::function<void(int doc)> estraga;
+        std::string linha; // expected in the notes line after the document
+    };
+    const std::vector<Caso> casos = {
+        {"alter table MOV_NF_COMERCIO_ITEM add constraint CK_TESTE_QT check (QT_PRODUTO < 3)",
+         "alter table MOV_NF_COMERCIO_ITEM drop constraint CK_TESTE_QT",
+         [&](int doc) {
+             t.kitItem(doc * 10 + 3, doc, {{"QT_PRODUTO", dec("5.0000")}});
+         },
+         "tabela MOV_NF_COMERCIO_ITEM: Operation violates CHECK constraint CK_TESTE_QT"},
+        {"create exception EX_TESTE 'recusado pelo teste';\nset term ^ ;\ncreate trigger TR_TESTE for "
+         "mov_financeiro before insert as begin if (new.vl_documento = 99) then exception EX_TESTE; end^\n"
+         "set term ; ^\n",
+         "drop trigger TR_TESTE;\ndrop exception EX_TESTE;\n",
+         [&](int doc) {
+             t.kitMov(doc * 10 + 5, doc, {{"VL_DOCUMENTO", dec("99.00")}});
+         },
+         "tabela MOV_FINANCEIRO: "},
+        {"kit:alter table MOV_NF_COMERCIO_ITEM alter NM_PRODUTO type varchar(400) character set WIN1252",
+         "alter table MOV_NF_COMERCIO_ITEM alter NM_PRODUTO type varchar(400) character set WIN1252",
+         [&](int doc) {
+             t.kitItem(doc * 10 + 3, doc, {{"NM_PRODUTO", std::string(150, 'x') + "ção"}});
+         },
+         "tabela MOV_NF_COMERCIO_ITEM, coluna NM_PRODUTO: texto de 153 caracteres, a coluna aceita 100"},
+        {"",
+         "kit:update MOV_NF_COMERCIO_ITEM set NM_PRODUTO = 'Entregar hoje' where NM_PRODUTO starting with "
+         "'Entregar'",
+         [&](int doc) {
+             // Written as the kit writes it: a byte of its character set, through a connection in it.
+             t.transfer->commitRetaining();
+             db::ConnectParams p = testsupport::localParams(t.dir.file("DATATRANSFER.FDB"));
+             p.charset = "WIN1252";
+             db::Connection kit = db::Connection::attach(p);
+             db::Transaction tx(kit);
+             db::Statement up(tx,
+                              "update MOV_NF_COMERCIO_ITEM set NM_PRODUTO = :t where ID_NF_COMERCIO = :id");
+             up.set("t", "Entregar \xC2\x81 hoje").set("id", doc).execute();
+             tx.commit();
+         },
+         "tabela MOV_NF_COMERCIO_ITEM, coluna NM_PRODUTO: texto com um byte que não é um caractere do "
+         "conjunto WIN1252"},
+    };
+    const auto ddl = [&](const std::string& sql) {
+        if (sql.rfind("kit:", 0) == 0) {
+            t.transfer->commitRetaining();
+            t.transferDb.executeImmediate(sql.substr(4));
+        } else if (!sql.empty()) {
+            t.central->commitRetaining();
+            t.centralDb.executeScript(sql);
+        }
+    };
+    const auto count = [&](const std::string& sql) { return t.centralCommitted(sql).at(0); };
+    int k = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.linha);
+        ++k;
+        ddl(c.causa);
+        // Three documents; the middle one carries the fault, with items, a movement and an event log row.
+        for (int d = k * 10 + 1; d <= k * 10 + 3; ++d) {
+            t.kitDoc(d, d * 10);
+            t.kitItem(d * 10 + 1, d);
+            t.kitItem(d * 10 + 2, d);
+            t.kitMov(d * 10 + 4, d);
+            insertRow(*t.transfer, "MOV_LOG_CONTROLE",
+                      {{"ID_LOG_CONTROLE", d},
+                       {"ID_LOG_EVENTO", 1},
+                       {"ID_LOG_REGISTRO", d},
+                       {"DS_LOG_OBSERVACAO", "emitido"}});
+        }
+        const int ruim = k * 10 + 2;
+        c.estraga(ruim);
+        t.commitKit();
+        const std::string nr = std::to_string(ruim * 10);
+        const std::string deles =
+            "(select id_nf_comercio from mov_nf_comercio where NR_NOTA_FISCAL = " + nr + ")";
+
+        t.ctx.recusas.clear();
+        EXPECT_EQ(t.importa(), 2);
+        ASSERT_EQ(t.ctx.recusas.size(), 1u);
+        EXPECT_THAT(t.ctx.recusas[0],
+                    testing::StartsWith("Erro: Documento não importado (modelo 1, série 1, número " + nr +
+                                        ") - " + c.linha));
+        EXPECT_EQ(count("select count(*) from mov_nf_comercio where NR_NOTA_FISCAL in (" +
+                        std::to_string(ruim * 10 - 10) + ", " + std::to_string(ruim * 10 + 10) + ")"),
+                  "2");
+        // Nothing of it, and nothing without its document.
+        EXPECT_EQ(count("select count(*) from mov_nf_comercio where NR_NOTA_FISCAL = " + nr), "0");
+        EXPECT_EQ(
+            count(
+                "select count(*) from mov_nf_comercio_item i where not exists (select 1 from mov_nf_comercio "
+                "n where n.id_nf_comercio = i.id_nf_comercio)"),
+            "0");
+        EXPECT_EQ(
+            count("select count(*) from mov_financeiro f where not exists (select 1 from mov_nf_comercio n "
+                  "where n.id_nf_comercio = f.id_nf_comercio)"),
+            "0");
+        EXPECT_EQ(
+            count("select count(*) from mov_log_controle l where not exists (select 1 from mov_nf_comercio n "
+                  "where n.id_nf_comercio = l.id_log_registro)"),
+            "0");
+
+        // The cause is still there: refused again, nothing written twice.
+        t.ctx.recusas.clear();
+        EXPECT_EQ(t.importa(), 0);
+        EXPECT_EQ(t.ctx.recusas.size(), 1u);
+
+        ddl(c.remedio);
+        t.ctx.recusas.clear();
+        EXPECT_EQ(t.importa(), 1);
+        EXPECT_TRUE(t.ctx.recusas.empty()) << testing::PrintToString(t.ctx.recusas);
+        EXPECT_EQ(count("select count(*) from mov_nf_comercio where NR_NOTA_FISCAL = " + nr), "1");
+        EXPECT_EQ(count("select count(*) from mov_nf_comercio_item where id_nf_comercio in " + deles),
+                  k == 2 || k == 4 ? "2" : "3");
+        EXPECT_EQ(count("select count(*) from mov_financeiro where id_nf_comercio in " + deles),
+                  k == 2 ? "2" : "1");
+        EXPECT_EQ(count("select count(*) from mov_log_controle where id_log_registro in " + deles), "1");
+        EXPECT_EQ(t.importa(), 0);
+        EXPECT_EQ(count("select count(*) from mov_nf_comercio where NR_NOTA_FISCAL = " + nr), "1");
+    }
+}
+
+TEST_F(DocumentsTest, ADocumentIsTakenInWholeOrNotAtAllAsOneBlock) {
+    wholeOrNothing(*this);
+}
+
+TEST_F(DocumentsTest, ADocumentIsTakenInWholeOrNotAtAllStepByStep) {
+    setenv("CORVANA_BATCH", "rows", 1);
+    wholeOrNothing(*this);
+    unsetenv("CORVANA_BATCH");
 }
 
 } // namespace

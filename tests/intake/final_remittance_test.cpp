@@ -6,6 +6,8 @@
 
 #include "intake/reprocess.h"
 
+#include <algorithm>
+
 namespace {
 
 using namespace intake_test;
@@ -291,6 +293,128 @@ TEST_F(FinalRemittance, ReprocessingAFileByHand) {
     EXPECT_EQ(intake::reprocessaArquivo(*central, ui, lidos + "lixo.FDB").desfecho,
               intake::DesfechoReprocessamento::SemConexao);
     EXPECT_EQ(ui.messages.at(0).text, "Não foi possível conectar com o Banco");
+}
+
+// Reprocessing never puts the kit's sales into the ERP a second time: a file of a trip that does not exist,
+// of another kit, or holding documents of another trip is refused before anything is imported; the file's
+// trip is confirmed first; a document already central under another trip is not imported again; a late
+// file of the kit's own trip is imported into it, and a file reprocessed from "erros" goes into "lidos".
+TEST_F(FinalRemittance, ReprocessingChecksTheFilesTripFirst) {
+    sellAndSend(1, 31, "Diaria_1.Zip");
+    run(intake::ApenasRecebe);
+    const std::string t = std::to_string(trip);
+    const std::string lidos = received() + "lidos/";
+    const std::string fora = work.file("fora") + "/";
+    fs::create_directories(fora);
+    const auto documentos = [&] { return central_("select count(*) from mov_nf_comercio")[0]; };
+    const std::string antes = documentos();
+    // Another kit's open trip.
+    central_("select 1 from rdb$database"); // (a connection of its own for the writes below)
+    {
+        db::Connection c = demo.connectCentral();
+        c.executeImmediate(
+            "insert into mov_atualiza_kit (id_atualiza_kit, no_kit, id_vendedor, id_empresa,"
+            " id_regiao_venda, dh_atualiza_inicial) select 1001, 8, id_vendedor, id_empresa,"
+            " id_regiao_venda, dh_atualiza_inicial from mov_atualiza_kit where id_atualiza_kit = " +
+            t);
+    }
+    const auto copia = [&](const std::string& pasta, const std::string& nome, const std::string& sql) {
+        fs::copy_file(lidos + t + "_Diaria_1.FDB", pasta + nome, fs::copy_options::overwrite_existing);
+        if (!sql.empty()) {
+            db::Connection c = db::Connection::attach(testsupport::localParams(pasta + nome));
+            c.executeImmediate(sql);
+        }
+        return pasta + nome;
+    };
+    struct Case {
+        const char* name;
+        std::string path;
+        std::string message;
+    } cases[] = {
+        {"no parameter row", copia(fora, "D.FDB", "delete from tab_parametro"),
+         "O arquivo D.FDB está corrompido e não foi processado.Solicitar uma nova atualização para o Vendedor."},
+        {"a trip that does not exist",
+         copia(fora, "A.FDB", "update tab_parametro set id_atualiza_kit = 9999"),
+         "O arquivo A.FDB é da viagem 9999, que não existe na central. Reprocessamento não realizado."},
+        {"another kit's trip in this kit's folder",
+         copia(lidos, "B.FDB", "update tab_parametro set id_atualiza_kit = 1001"),
+         "O arquivo B.FDB é da viagem 1001 do Kit8, mas está na pasta do Kit7. Reprocessamento não "
+         "realizado."},
+        {"a file renamed for another trip",
+         copia(fora, "C.FDB", "update tab_parametro set id_atualiza_kit = 1001"),
+         "O arquivo C.FDB é da viagem 1001 do Kit8, mas foi gerado pelo vendedor de outro kit. "
+         "Reprocessamento não "
+         "realizado."},
+    };
+    {
+        // The other kit's trip sold by another seller.
+        db::Connection c = demo.connectCentral();
+        c.executeImmediate(
+            "update mov_atualiza_kit set id_vendedor = (select min(id_pessoa) from sis_usuario where "
+            "id_pessoa <> (select id_vendedor from mov_atualiza_kit where id_atualiza_kit = " +
+            t + ")) where id_atualiza_kit = 1001");
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.messages.clear();
+        ui.questions.clear();
+        const auto r = intake::reprocessaArquivo(*central, ui, c.path);
+        EXPECT_EQ(r.desfecho, intake::DesfechoReprocessamento::Recusado) << r.motivo;
+        EXPECT_THAT(texts(), ElementsAre(c.message));
+        EXPECT_TRUE(ui.questions.empty());
+        EXPECT_TRUE(fs::exists(c.path));
+        EXPECT_EQ(documentos(), antes);
+    }
+    {
+        // Documents of another trip under the seller of the trip: refused too.
+        db::Connection c = demo.connectCentral();
+        c.executeImmediate(
+            "update mov_atualiza_kit set id_vendedor = (select id_vendedor from mov_atualiza_kit "
+            "where id_atualiza_kit = " +
+            t + ") where id_atualiza_kit = 1001");
+    }
+    ui.messages.clear();
+    EXPECT_EQ(intake::reprocessaArquivo(*central, ui, fora + "C.FDB").desfecho,
+              intake::DesfechoReprocessamento::Recusado);
+    EXPECT_THAT(texts(),
+                ElementsAre("O arquivo C.FDB é da viagem 1001 do Kit8, mas contém documentos de outra "
+                            "viagem. Reprocessamento não realizado."));
+    EXPECT_EQ(documentos(), antes);
+
+    // The user is told the file's trip and may decline.
+    ui.messages.clear();
+    ui.answers = {app::Answer::No};
+    const std::string erros = received() + "erros/";
+    fs::create_directories(erros);
+    const std::string tardio = copia(erros, t + "_Diaria_1.FDB", "");
+    EXPECT_EQ(intake::reprocessaArquivo(*central, ui, tardio).desfecho,
+              intake::DesfechoReprocessamento::Cancelado);
+    ASSERT_EQ(ui.questions.size(), 1u);
+    EXPECT_THAT(ui.questions[0],
+                testing::StartsWith("O arquivo " + t + "_Diaria_1.FDB é da viagem " + t + " do Kit7 - "));
+    EXPECT_TRUE(texts().empty());
+
+    // A late file of the kit's trip, closed since, in erros: imported into that trip and filed in lidos
+    // beside the archive of the same name, which stays.
+    ASSERT_EQ(kitsim({"sell", "--days", "1", "--seed", "32"}), 0) << err;
+    fs::copy_file(kitDatabase(), tardio, fs::copy_options::overwrite_existing);
+    {
+        db::Connection c = demo.connectCentral();
+        c.executeImmediate("update mov_atualiza_kit set dh_atualiza_final = current_timestamp where "
+                           "id_atualiza_kit = " +
+                           t);
+    }
+    fs::copy_file(tardio, lidos + t + "_" + t + "_Diaria_1.FDB");
+    ui.messages.clear();
+    const auto r = intake::reprocessaArquivo(*central, ui, tardio);
+    EXPECT_EQ(r.desfecho, intake::DesfechoReprocessamento::Sucesso) << r.motivo;
+    EXPECT_GT(std::stoi(documentos()), std::stoi(antes));
+    EXPECT_EQ(central_("select count(*) from mov_nf_comercio where id_atualiza_kit <> " + t)[0], "0");
+    EXPECT_FALSE(fs::exists(tardio));
+    const auto arquivados = files(lidos);
+    EXPECT_EQ(std::count_if(arquivados.begin(), arquivados.end(),
+                            [&](const std::string& f) { return f.rfind(t + "_" + t + "_Diaria_1", 0) == 0; }),
+              2);
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 
 #include "intake_fixture.h"
 
+#include <gmock/gmock.h>
+
 #include "intake/card_fee.h"
 #include "intake/financials.h"
 
@@ -258,6 +260,28 @@ TEST_F(FinancialsTest, RepairInsertsExactlyTheMissingMovements) {
     EXPECT_EQ(count("select count(*) from mov_financeiro"), 3);
 }
 
+// A card document first imported without a card plan or account keeps its movements' own due date,
+// account and amounts when one of them is repaired later, after a plan and an account were configured.
+TEST_F(FinancialsTest, ARepairAppliesTheCardRuleOnlyWhereTheFirstImportDid) {
+    exec(*central, "update tab_parametro set ID_PLANO_PAGTO_CAR_DEBITO = null");
+    exec(*central, "update cad_pessoa set ID_CONTA = null where id_pessoa = 100");
+    central->commitRetaining();
+    kitDoc(1, 102, {{"ID_TP_PAGTO", -9}});
+    kitMov(1, 1, {{"ID_TP_PAGTO", -9}, {"DT_VENCTO", date("20/03/2026")}, {"VL_BAIXA", dec("75.00")}});
+    commitKit();
+    EXPECT_EQ(importa(), 1);
+    const std::string cols = "DT_VENCTO, ID_CONTA, VL_OUTRAS_REDUCOES, VL_BAIXA";
+    const auto antes = movimentos(cols, "NO_DOCUMENTO = 'M1'");
+    EXPECT_EQ(antes, std::vector<std::string>{"20/03/2026|<null>|<null>|75.00"});
+
+    exec(*central, "update tab_parametro set ID_PLANO_PAGTO_CAR_DEBITO = 40");
+    exec(*central, "update cad_pessoa set ID_CONTA = 7 where id_pessoa = 100");
+    exec(*central, "delete from mov_financeiro where NO_DOCUMENTO = 'M1'");
+    central->commitRetaining();
+    EXPECT_EQ(importa(), 0);
+    EXPECT_EQ(movimentos(cols, "NO_DOCUMENTO = 'M1'"), antes);
+}
+
 TEST_F(FinancialsTest, ExpensesAreImportedOnceAndNeverLinkedToADocument) {
     kitDoc(1, 101);
     kitMov(1, 1);
@@ -315,7 +339,7 @@ TEST_F(FinancialsTest, ExpensesAreImportedOnceAndNeverLinkedToADocument) {
                                         "D'Ávila|10/03/2026 08:00:00|<null>|<null>|75.00"}));
 }
 
-TEST_F(FinancialsTest, ManyExpensesMatchTheEngineAndARejectedOneStopsTheStepAtItsRow) {
+TEST_F(FinancialsTest, ManyExpensesMatchTheEngineAndARefusedOneIsLeftOutAndNoted) {
     const Row despesa = {
         {"ID_TP_MOV_FINANC", 1}, {"ID_MOTIVO_FINANC", kMotivoDespesa}, {"ID_PESSOA", base::vendedor}};
     for (int id = 100; id < 170; ++id)
@@ -337,16 +361,18 @@ TEST_F(FinancialsTest, ManyExpensesMatchTheEngineAndARejectedOneStopsTheStepAtIt
     const std::string doTrip =
         "select count(*) from mov_financeiro where ID_ATUALIZA_KIT = 5 and ID_FINANCEIRO <> 500";
 
-    // A central database that refuses one of them: the step fails at that expense, the ones before it
-    // are written in the open transaction and nothing is committed.
+    // A central database that refuses one of them: that expense is left out and noted, the others are
+    // written and committed, and once the cause is gone the next import brings it in once.
     centralDb.executeImmediate(
         "alter table MOV_FINANCEIRO add constraint CK_TESTE_DESPESA check (NO_DOCUMENTO <> 'M150')");
-    EXPECT_THROW(FinancialImport(links()).Pc_InsertDepesas(), db::Error);
-    EXPECT_EQ(count(doTrip), 49); // M101 .. M149
-    EXPECT_EQ(count("select count(*) from mov_financeiro where NO_DOCUMENTO = 'M149'"), 1);
-    EXPECT_EQ(centralCommitted(doTrip), std::vector<std::string>{"0"});
+    FinancialImport(links()).Pc_InsertDepesas();
+    EXPECT_EQ(centralCommitted(doTrip), std::vector<std::string>{"68"}); // M101 .. M169 but M150
+    EXPECT_EQ(count("select count(*) from mov_financeiro where NO_DOCUMENTO = 'M150'"), 0);
+    ASSERT_EQ(ctx.recusas.size(), 1u);
+    EXPECT_THAT(ctx.recusas[0], testing::StartsWith("Erro: Despesa do kit (documento M150, valor 75.00) não "
+                                                    "importado - tabela MOV_FINANCEIRO: "));
+    EXPECT_THAT(ctx.recusas[0], testing::HasSubstr("CK_TESTE_DESPESA"));
     EXPECT_TRUE(ctx.chavesSorteadas.empty());
-    central->rollbackRetaining();
     centralDb.executeImmediate("alter table MOV_FINANCEIRO drop constraint CK_TESTE_DESPESA");
 
     for (int vez = 0; vez < 2; ++vez)

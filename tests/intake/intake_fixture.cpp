@@ -50,6 +50,11 @@ void IntakeTest::seedIntake() {
     insertRow(
         *central, "TAB_MOTIVO_FINANC",
         {{"ID_MOTIVO_FINANC", kMotivoDespesa}, {"DS_MOTIVO_FINANC", "Combustível"}, {"ID_TP_MOV_FINANC", 1}});
+    insertRow(*central, "MOV_ATUALIZA_KIT",
+              {{"ID_ATUALIZA_KIT", kTrip},
+               {"NO_KIT", 3},
+               {"ID_VENDEDOR", base::vendedor},
+               {"ID_REGIAO_VENDA", base::regiao}});
     central->commitRetaining();
     ctx.itIdAtualizaKit = ctx.itIDAtualizakitRota = kTrip;
     ctx.inicioArquivo();

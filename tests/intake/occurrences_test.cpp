@@ -183,12 +183,27 @@ TEST_F(OccurrenceTest, TextsAreMatchedAsTheEngineComparesThem) {
                                         "42|VISITA|S|S|5|5,6"}));
 }
 
-TEST_F(OccurrenceTest, AnErrorReachesTheCallerAfterTheCommittedRows) {
+// An occurrence is one record with its reasons: refused in any part, nothing of it stays, it is noted,
+// the others go in, and the next import brings it in once the cause is gone.
+TEST_F(OccurrenceTest, ARefusedOccurrenceIsLeftOutWholeAndNoted) {
     centralDb.executeImmediate(
         "alter table mov_ocorrencia_motivo add constraint ck_teste check (id_motivo <> 99)");
     addKitOccurrence({1, "S", "S", "Primeira", {3, 99}});
-    EXPECT_THROW(importa(), db::Error);
-    EXPECT_EQ(centralOccurrences(), std::vector<std::string>{"1|Primeira|S|S|3|3"});
+    addKitOccurrence({2, "S", "S", "Segunda", {4}});
+    importa();
+    EXPECT_EQ(centralOccurrences(), std::vector<std::string>{"1|Segunda|S|S|4|4"});
+    ASSERT_EQ(ctx.recusas.size(), 1u);
+    EXPECT_EQ(ctx.recusas[0].rfind("Erro: Ocorrência 1 do kit não importado - tabela MOV_OCORRENCIA: ", 0),
+              0u)
+        << ctx.recusas[0];
+    EXPECT_NE(ctx.recusas[0].find("CK_TESTE"), std::string::npos) << ctx.recusas[0];
+
+    centralDb.executeImmediate("alter table mov_ocorrencia_motivo drop constraint ck_teste");
+    ctx.recusas.clear();
+    importa();
+    importa();
+    EXPECT_TRUE(ctx.recusas.empty());
+    EXPECT_EQ(centralOccurrences(), (std::vector<std::string>{"1|Segunda|S|S|4|4", "2|Primeira|S|S|3|3,99"}));
 }
 
 class OccurrenceMailTest : public ImportTest {

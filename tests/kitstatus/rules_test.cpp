@@ -85,6 +85,33 @@ TEST(StatusRules, EachLimitAndItsReason) {
     }
 }
 
+// What the last daily update did not take in makes the kit a "Problema" until a later update takes it in.
+TEST(StatusRules, FailuresOfTheLastDailyUpdate) {
+    const std::string antes =
+        "Atualização Diária iniciado em 09/03/2026 10:00:00\rErro: Documento não importado "
+        "(modelo 1, série 1, número 5) - tabela MOV_NF_COMERCIO_ITEM: recusado\r"
+        "Fim do Processamento: 09/03/2026 10:00:05";
+    EXPECT_EQ(kitstatus::falhasDaUltimaAtualizacao(antes).size(), 1u);
+    const std::string depois = antes + "\rAtualização Diária iniciado em 10/03/2026 10:00:00\r"
+                                       "O arquivo Diaria_2.FDB está corrompido e não será processado\r"
+                                       "Erro: Ocorrência 4 do kit não importado - tabela MOV_OCORRENCIA: x\r"
+                                       "Erro: Qtd Documento.  Qtd Vendedor:3 Qtd Central:2 Arquivo: 1_D.FDB";
+    EXPECT_THAT(kitstatus::falhasDaUltimaAtualizacao(depois),
+                testing::ElementsAre("O arquivo Diaria_2.FDB está corrompido e não será processado",
+                                     "Erro: Ocorrência 4 do kit não importado - tabela MOV_OCORRENCIA: x"));
+    EXPECT_TRUE(kitstatus::falhasDaUltimaAtualizacao(antes +
+                                                     "\rAtualização Diária iniciado em 10/03/2026 "
+                                                     "10:00:00\rFim do Processamento: 10/03/2026 10:00:01")
+                    .empty());
+    kitstatus::LinhaKit l;
+    l.falhas = kitstatus::falhasDaUltimaAtualizacao(depois);
+    kitstatus::avalia(l, kitstatus::Limites{});
+    EXPECT_EQ(l.estado, Estado::Problema);
+    EXPECT_EQ(l.motivo(),
+              "2 falha(s) na última atualização: O arquivo Diaria_2.FDB está corrompido e não será "
+              "processado");
+}
+
 TEST(StatusRules, ExitStatusOfTheWorstRow) {
     const auto rows = [](std::initializer_list<Estado> estados) {
         std::vector<kitstatus::LinhaKit> out;

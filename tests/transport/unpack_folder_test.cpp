@@ -72,8 +72,9 @@ TEST(UnpackFolder, GoodEmptyAndDamagedPackagesEachGoTheirWay) {
     EXPECT_EQ(readFile(k.at("P1.FDB")), "primeiro");
     EXPECT_EQ(readFile(k.at("P2.FDB")), "segundo");
     EXPECT_EQ(readFile(k.at("p3.FDB")), "terceiro");
-    EXPECT_EQ(k.files("erros"), (std::set<std::string>{"Ruim.Zip", "Vazio.Zip"}));
-    EXPECT_EQ(readFile(k.at("erros/Vazio.Zip")), ""); // replaced
+    EXPECT_EQ(k.files("erros"), (std::set<std::string>{"Ruim.Zip", "Vazio.Zip", "Vazio_2.Zip"}));
+    EXPECT_EQ(readFile(k.at("erros/Vazio.Zip")), "an older empty package's place"); // never replaced
+    EXPECT_EQ(readFile(k.at("erros/Vazio_2.Zip")), "");
     EXPECT_EQ(readFile(k.at("erros/Ruim.Zip")), "isto não é um pacote");
 
     ASSERT_EQ(ui.messages.size(), 2u);
@@ -140,6 +141,7 @@ TEST(UnpackFolder, EveryTruncationIsFiled) {
     k.package("P.Zip", std::string(2000, 'a') + "fim");
     const std::string good = readFile(k.at("P.Zip"));
     for (std::size_t len = 0; len < good.size(); ++len) {
+        fs::remove_all(k.at("erros"));
         writeFile(k.at("P.Zip"), good.substr(0, len));
         writeFile(k.at("DATATRANSFER.FDB"), "em espera");
         RecordingInteraction ui;
@@ -170,4 +172,43 @@ TEST(UnpackFolder, PackageHeldByAnotherProgramIsTreatedAsUnreadable) {
     EXPECT_EQ(ui.texts(), "O arquivo P1.Zip" + kCorrupted + "\n");
     EXPECT_EQ(k.files("erros"), std::set<std::string>{"P1.Zip"});
     EXPECT_TRUE(k.files().empty());
+}
+
+// A package that inflates beyond the limits (in all, or against its compressed size) is refused with its
+// own message and filed like a damaged one, without replacing an older rejected file of the same name;
+// nothing beyond the limit stays on disk, and the next package still unpacks.
+TEST(UnpackFolder, APackageThatInflatesPastTheLimitIsFiledInErros) {
+    struct Case {
+        const char* name;
+        ExtractionLimits limits;
+        const char* message;
+    } cases[] = {
+        {"in all",
+         {std::uint64_t{1} << 20, 100000, std::uint64_t{1} << 40},
+         "O pacote Z.Zip ultrapassa o limite de 1 MiB ao ser descompactado e não foi processado. Solicitar "
+         "uma "
+         "nova atualização para o Vendedor."},
+        {"against its size",
+         {std::uint64_t{1} << 40, 50, std::uint64_t{256} << 10},
+         "O pacote Z.Zip cresce mais de 50 vezes ao ser descompactado e não foi processado. Solicitar uma "
+         "nova "
+         "atualização para o Vendedor."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KitArea k;
+        k.package("Z.Zip", std::string(4 << 20, '\0'));
+        k.package("Zb.Zip", "segundo");
+        writeFile(k.at("erros/Z.Zip"), "recusado antes");
+        setExtractionLimits(c.limits);
+        RecordingInteraction ui;
+        const UnpackReport r = PcDescompactaListaDeArquivo(k.folders, ui, "3", kAtualizacaoVendedor);
+        setExtractionLimits({});
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].text, c.message);
+        EXPECT_EQ(k.files(), (std::set<std::string>{"Zb.FDB"}));
+        EXPECT_EQ(k.files("erros"), (std::set<std::string>{"Z.Zip", "Z_2.Zip"}));
+        EXPECT_EQ(readFile(k.at("erros/Z.Zip")), "recusado antes");
+        EXPECT_EQ(r.damaged, std::vector<std::string>{"Z.Zip"});
+    }
 }
