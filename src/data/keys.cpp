@@ -1,5 +1,6 @@
 #include "data/keys.h"
 
+#include "app/paths.h"
 #include "db/named_params.h"
 
 #include <chrono>
@@ -68,9 +69,19 @@ int insertWithNextKey(db::Transaction& tx, const std::string& table, const std::
     return insertWithNextKey(tx, Fc_ultimoCodigo(tx, table, column), insert, attempts);
 }
 
+bool maximoIndexado(db::Transaction& tx, const std::string& table, const std::string& column) {
+    return db::scalar(
+               tx,
+               "select count(*) from rdb$indices i join rdb$index_segments s on s.rdb$index_name = "
+               "i.rdb$index_name where i.rdb$relation_name = :T and s.rdb$field_name = :C and "
+               "s.rdb$field_position = 0 and i.rdb$index_type = 1 and coalesce(i.rdb$index_inactive, 0) = 0",
+               {{"T", app::toUpper(table)}, {"C", app::toUpper(column)}})
+               .asInt() > 0;
+}
+
 void pc_Situacao(db::Transaction& tx, int situacao, int idAtualizaKit, bool commit) {
-    db::Statement u(tx, std::string(" update mov_atualiza_kit") + " set" + " id_situacao = :situacao" + " where" +
-                            " id_atualiza_kit = :id");
+    db::Statement u(tx, std::string(" update mov_atualiza_kit") + " set" + " id_situacao = :situacao" +
+                            " where" + " id_atualiza_kit = :id");
     u.set("situacao", situacao).set("id", idAtualizaKit);
     u.execute();
     if (commit) tx.commitRetaining();

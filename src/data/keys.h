@@ -33,6 +33,10 @@ void whileLocked(const std::function<void()>& write, int limitMs = 10000);
 int insertWithNextKey(db::Transaction& tx, const std::string& table, const std::string& column,
                       const std::function<void(int key)>& insert, int attempts = 50);
 
+// Whether the engine reads the maximum of table.column at once: an active descending index starts with the
+// column. Without one, every maximum reads the whole table.
+bool maximoIndexado(db::Transaction& tx, const std::string& table, const std::string& column);
+
 // Sets the situation of a trip and commits, keeping the transaction open (without `commit` the
 // caller commits).
 void pc_Situacao(db::Transaction& tx, int situacao, int idAtualizaKit, bool commit = true);

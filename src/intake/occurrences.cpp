@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -71,12 +72,41 @@ struct OccurrenceImport::Impl {
     db::Statement insertMessage;
     db::Statement readMark;
     db::Statement insertLog;
-    // The highest keys of the tables whose keys are the maximum plus one.
-    db::Statement maxOcorrencia, maxMotivo, maxComunicacao;
-    // The key after the highest of a table, by its prepared query.
-    static int proxima(db::Statement& max) {
-        max.runSingleton();
-        return static_cast<int>(max.field(0).asInt()) + 1; // an empty table reads as 0
+    // The keys of the tables whose keys are the maximum plus one. With a descending index on the key (the
+    // program creates one at start) the engine reads the maximum at once, and it is read for every row.
+    // Without one (a database that refused it) every maximum would read the whole table: the maximum is then
+    // read once per file and counted up from the last key written; a key another workstation took meanwhile
+    // is skipped by the insert's retry.
+    struct ChaveMaxima {
+        ChaveMaxima(db::Transaction& tx, const std::string& tabela, const std::string& coluna)
+            : max(tx, "select max(" + coluna + ") from " + tabela),
+              indexada(data::maximoIndexado(tx, tabela, coluna)) {}
+        db::Statement max;
+        bool indexada;
+        std::optional<int> ultima;
+        int proxima() {
+            if (indexada || !ultima) {
+                max.runSingleton();
+                const int lida = static_cast<int>(max.field(0).asInt()); // an empty table reads as 0
+                ultima = ultima ? std::max(*ultima, lida) : lida;
+                if (indexada) return lida + 1;
+            }
+            return *ultima + 1;
+        }
+        void usada(int chave) {
+            if (!ultima || chave > *ultima) ultima = chave;
+        }
+    };
+    ChaveMaxima maxOcorrencia, maxMotivo, maxComunicacao;
+    // A refused record's keys were undone with it: the counting starts again from the table's maximum.
+    void esqueceChaves() {
+        for (ChaveMaxima* c : {&maxOcorrencia, &maxMotivo, &maxComunicacao})
+            c->ultima.reset();
+    }
+    int insereComChave(ChaveMaxima& chave, const std::function<void(int)>& insere) {
+        const int k = data::insertWithNextKey(l.central, chave.proxima(), insere);
+        chave.usada(k);
+        return k;
     }
     // The kit's event log rows of a document.
     std::vector<KitRow> logDe(const KitRow& doc);
@@ -165,9 +195,9 @@ struct OccurrenceImport::Impl {
                     " ID_LOG_USUARIO, ID_LOG_REGISTRO, DS_LOG_OBSERVACAO) values (:ID_LOG_CONTROLE,"
                     " :ID_LOG_EVENTO, :DH_LOG_EVENTO, :ID_LOG_USUARIO, :ID_LOG_REGISTRO,"
                     " :DS_LOG_OBSERVACAO)"),
-          maxOcorrencia(l.central, "select max(ID_OCORRENCIA) from mov_ocorrencia"),
-          maxMotivo(l.central, "select max(ID_OCORRENCIA_MOTIVO) from mov_ocorrencia_motivo"),
-          maxComunicacao(l.central, "select max(id_comunicacao) from sis_comunicacao") {}
+          maxOcorrencia(l.central, "MOV_OCORRENCIA", "ID_OCORRENCIA"),
+          maxMotivo(l.central, "MOV_OCORRENCIA_MOTIVO", "ID_OCORRENCIA_MOTIVO"),
+          maxComunicacao(l.central, "SIS_COMUNICACAO", "ID_COMUNICACAO") {}
 
     // The central key of the occurrence of a kit row, inserting the occurrence when it is not there.
     int centralOccurrence(const KitRow& row) {
@@ -208,7 +238,7 @@ struct OccurrenceImport::Impl {
         for (const char* col : kOcorrenciaColunas)
             insertOccurrence.set(col, row[col]);
         insertOccurrence.set("HO_REGISTRO", timeOf(row["HO_REGISTRO"]));
-        const int key = data::insertWithNextKey(l.central, proxima(maxOcorrencia), [&](int k) {
+        const int key = insereComChave(maxOcorrencia, [&](int k) {
             insertOccurrence.set("ID_OCORRENCIA", k);
             insertOccurrence.execute();
         });
@@ -245,7 +275,7 @@ struct OccurrenceImport::Impl {
     void insertCentralReason(int centralKey, const KitRow& reason) {
         insertReason.set("ID_OCORRENCIA", centralKey);
         insertReason.set("ID_MOTIVO", reason["ID_MOTIVO"]);
-        data::insertWithNextKey(l.central, proxima(maxMotivo), [&](int k) {
+        insereComChave(maxMotivo, [&](int k) {
             insertReason.set("ID_OCORRENCIA_MOTIVO", k);
             insertReason.execute();
         });
@@ -271,7 +301,9 @@ struct OccurrenceImport::Impl {
             recusaRegistro(l, nome, *f);
             return false;
         }
-        return gravaRegistro(l, nome, "SIS_COMUNICACAO", [&] { insertKitMessage(m); });
+        const bool gravada = gravaRegistro(l, nome, "SIS_COMUNICACAO", [&] { insertKitMessage(m); });
+        if (!gravada) esqueceChaves();
+        return gravada;
     }
 
     // The read mark of a central message, committed; left out and noted when refused.
@@ -294,7 +326,7 @@ struct OccurrenceImport::Impl {
         insertMessage.set("DT_RECEB", dateAfterZero(m["DT_RECEB"]));
         insertMessage.set("DH_TRANSMISSAO", timestampAfterZero(m["DH_TRANSMISSAO"]));
         insertMessage.set("ID_ATUALIZA_KIT", l.ctx.itIdAtualizaKit);
-        data::insertWithNextKey(l.central, proxima(maxComunicacao), [&](int k) {
+        insereComChave(maxComunicacao, [&](int k) {
             insertMessage.set("ID_COMUNICACAO", k);
             insertMessage.execute();
         });
@@ -458,6 +490,7 @@ void OccurrenceImport::Pc_InsertOcorrencia(char modo) {
             const int central = d.centralOccurrence(row);
             d.addMissingReasons(row["ID_OCORRENCIA"], central);
         });
+        if (!gravada) d.esqueceChaves();
         if (gravada)
             d.l.central.commitRetaining();
         else

@@ -111,6 +111,22 @@ TEST_F(OccurrenceTest, KeysAnotherWorkstationHoldsAreSkipped) {
               (std::vector<std::string>{"2", "3"}));
 }
 
+// With the descending indexes the program creates at start, the maximum is read for every row (the keys
+// above are counted up from one reading per file): the same keys either way.
+TEST_F(OccurrenceTest, WithTheDescendingIndexesTheMaximumIsReadForEveryRow) {
+    db::Connection ddl = db::Connection::attach(testsupport::localParams(dir.file("central.fdb")));
+    ddl.executeImmediate("create descending index CORVANA_OCORRENCIA_ID_DESC on MOV_OCORRENCIA (ID_OCORRENCIA)");
+    ddl.executeImmediate(
+        "create descending index CORVANA_OCORR_MOTIVO_ID_DESC on MOV_OCORRENCIA_MOTIVO (ID_OCORRENCIA_MOTIVO)");
+    ddl.close();
+    central->commitRetaining(); // a new snapshot sees the indexes
+    addKitOccurrence({1, "S", "S", "Primeira", {3}});
+    addKitOccurrence({2, "S", "S", "Segunda", {4}});
+    transfer->commitRetaining();
+    importa();
+    EXPECT_EQ(centralOccurrences(), (std::vector<std::string>{"1|Primeira|S|S|3|3", "2|Segunda|S|S|4|4"}));
+}
+
 TEST_F(OccurrenceTest, ReasonsAreAddedOnlyWhenMissingAndOnlyTheSameTripMatches) {
     // Central: the occurrence as an earlier file brought it, with one of its two reasons; and the same
     // values under another trip.
