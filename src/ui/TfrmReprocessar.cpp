@@ -62,7 +62,10 @@ void TfrmReprocessar::seleciona() {
 }
 
 void TfrmReprocessar::reprocessar() {
-    intake::reprocessaArquivo(main_.central(), main_.interaction(), ss(edArquivo_->text()));
+    const intake::ResultadoReprocessamento r =
+        intake::reprocessaArquivo(main_.central(), main_.interaction(), ss(edArquivo_->text()));
+    // The file was filed away under its trip: its old path names nothing any more.
+    if (r.desfecho == intake::DesfechoReprocessamento::Sucesso) edArquivo_->clear();
 }
 
 void TfrmReprocessar::keyPressEvent(QKeyEvent* e) {
