@@ -57,13 +57,9 @@ protected:
                ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(root);
         fs::copy(demo.root(), root, fs::copy_options::recursive);
-        const std::string dados = root + "/ERP/DADOS/";
-        for (const std::string& file : {root + "/CorvanaCentral.INI", dados + "VELMORA.INI"}) {
-            app::IniFile ini(file);
-            ini.write("IniServidor", "nomearquivo", dados + "VELMORA.INI");
-            ini.write("Database", "servidor", "localhost");
-            ini.write("Database", "path", dados);
-            ini.write("Database", "pastaerro", root + "/ERP/Transfer/");
+        testsupport::pointAtLocalServer(root);
+        {
+            app::IniFile ini(root + "/CorvanaCentral.INI");
             ini.write("Database", "hostftp", ftp.host());
             ini.write("Database", "usuarioftp", ftp.user());
             ini.write("Database", "senhaftp", ftp.password());

@@ -21,7 +21,9 @@ using ::testing::HasSubstr;
 
 namespace {
 
-std::string inDays(int n) { return db::Date::fromDays(db::Date::today().toDays() + n).toDmy(); }
+std::string inDays(int n) {
+    return db::Date::fromDays(db::Date::today().toDays() + n).toDmy();
+}
 
 class DailyUpdateCommand : public KitFixture {
 protected:
@@ -46,23 +48,16 @@ protected:
         const std::string root = testsupport::serverFolder() + "/" + name + "-" + std::to_string(::getpid());
         fs::remove_all(root);
         fs::copy(demo.root(), root, fs::copy_options::recursive);
-        const std::string dados = root + "/ERP/DADOS/";
-        for (const std::string& file : {root + "/CorvanaCentral.INI", dados + "VELMORA.INI"}) {
-            app::IniFile ini(file);
-            ini.write("IniServidor", "nomearquivo", dados + "VELMORA.INI");
-            ini.write("Database", "servidor", "localhost");
-            ini.write("Database", "path", dados);
-            ini.write("Database", "pastaerro", root + "/ERP/Transfer/");
-            ini.save();
-        }
+        testsupport::pointAtLocalServer(root);
         EXPECT_EQ(testsupport::runProcess({"/bin/chown", "-R", "firebird:firebird", root}).status, 0);
         return root;
     }
     // Runs the program as the server's user on that installation, after the barrier file.
     testsupport::ProcessResult asServerUser(const std::string& root, const std::vector<std::string>& args,
                                             const std::string& barrier) {
-        std::vector<std::string> argv = {"/usr/sbin/runuser", "-u", "firebird", "--", CORVANA_EXE, "--ini",
-                                         root + "/CorvanaCentral.INI", "--usuario", "admin"};
+        std::vector<std::string> argv = {
+            "/usr/sbin/runuser",          "-u",        "firebird", "--", CORVANA_EXE, "--ini",
+            root + "/CorvanaCentral.INI", "--usuario", "admin"};
         argv.insert(argv.end(), args.begin(), args.end());
         return testsupport::runProcess(argv, {"CORVANA_SENHA=corvana", "CORVANA_TEST_BARRIER=" + barrier});
     }
@@ -71,7 +66,8 @@ protected:
         for (int waited = 0; waited < 6000; ++waited) {
             int ready = 0;
             for (const auto& f : fs::directory_iterator(root))
-                if (f.path().filename().string().rfind(fs::path(barrier).filename().string() + ".", 0) == 0) ++ready;
+                if (f.path().filename().string().rfind(fs::path(barrier).filename().string() + ".", 0) == 0)
+                    ++ready;
             if (ready >= n) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
@@ -80,7 +76,8 @@ protected:
     std::vector<std::string> lidos() const {
         std::vector<std::string> out;
         if (fs::exists(received() + "lidos"))
-            for (const auto& f : fs::directory_iterator(received() + "lidos")) out.push_back(f.path().filename());
+            for (const auto& f : fs::directory_iterator(received() + "lidos"))
+                out.push_back(f.path().filename());
         std::sort(out.begin(), out.end());
         return out;
     }
@@ -94,15 +91,30 @@ TEST_F(DailyUpdateCommand, WrongInput) {
         const char* message;
     } cases[] = {
         {"no kit", {"daily-update", "--tipo", "1"}, 2, "informe o número do kit (--kit)"},
-        {"a kit that is not a number", {"daily-update", "--kit", "7;rm", "--tipo", "1"}, 2, "informe o número do kit"},
+        {"a kit that is not a number",
+         {"daily-update", "--kit", "7;rm", "--tipo", "1"},
+         2,
+         "informe o número do kit"},
         {"no type", {"daily-update", "--kit", "7"}, 2, "informe o tipo de processamento"},
-        {"an unknown type", {"daily-update", "--kit", "7", "--tipo", "3"}, 2, "informe o tipo de processamento"},
-        {"an unknown option", {"daily-update", "--kit", "7", "--tipos", "1"}, 2, "opção desconhecida: --tipos"},
-        {"a kit without an open trip", {"daily-update", "--kit", "8", "--tipo", "1"}, 1,
+        {"an unknown type",
+         {"daily-update", "--kit", "7", "--tipo", "3"},
+         2,
+         "informe o tipo de processamento"},
+        {"an unknown option",
+         {"daily-update", "--kit", "7", "--tipos", "1"},
+         2,
+         "opção desconhecida: --tipos"},
+        {"a kit without an open trip",
+         {"daily-update", "--kit", "8", "--tipo", "1"},
+         1,
          "o kit 8 não tem viagem aberta"},
-        {"a due date outside 7 to 28 days", {"daily-update", "--kit", "7", "--tipo", "0", "--vencto", inDays(30)}, 1,
+        {"a due date outside 7 to 28 days",
+         {"daily-update", "--kit", "7", "--tipo", "0", "--vencto", inDays(30)},
+         1,
          "O prazo deve ser entre 7 e 28 dias"},
-        {"type 0 without a due date", {"daily-update", "--kit", "7", "--tipo", "0"}, 1,
+        {"type 0 without a due date",
+         {"daily-update", "--kit", "7", "--tipo", "0"},
+         1,
          "Informe a data de vencto dos boletos"},
     };
     for (const Case& c : cases) {
@@ -158,7 +170,9 @@ TEST_F(DailyUpdateCommand, TwoRunsForOneKitStartedTogetherImportEachPackageOnce)
     const std::string root = installOnServer("daily");
     // Both runs wait for the round's barrier file, made once both have announced themselves.
     std::string barrier;
-    const auto run = [&] { return asServerUser(root, {"daily-update", "--kit", "7", "--tipo", "1"}, barrier); };
+    const auto run = [&] {
+        return asServerUser(root, {"daily-update", "--kit", "7", "--tipo", "1"}, barrier);
+    };
     const std::string lidos = root + "/ERP/Transfer/Kit7/AtualizacaoVendedor/lidos";
     const int rounds = 4;
     int refused = 0;
@@ -188,7 +202,8 @@ TEST_F(DailyUpdateCommand, TwoRunsForOneKitStartedTogetherImportEachPackageOnce)
         }
         EXPECT_EQ(imported, 1) << ra.output << "\n---\n" << rb.output;
         std::size_t archived = 0;
-        for ([[maybe_unused]] const auto& f : fs::directory_iterator(lidos)) ++archived;
+        for ([[maybe_unused]] const auto& f : fs::directory_iterator(lidos))
+            ++archived;
         EXPECT_EQ(archived, static_cast<std::size_t>(round));
     }
     EXPECT_GT(refused, 0); // the runs did overlap
@@ -220,26 +235,33 @@ TEST_F(DailyUpdateCommand, AReprocessingAndADailyUpdateOfTheKitStartedTogetherIm
         fs::copy_file(kitDatabase(), file);
         ASSERT_EQ(testsupport::runProcess({"/bin/chown", "firebird:firebird", file}).status, 0);
         const std::string barrier = root + "/barrier-" + std::to_string(round);
-        auto a = std::async(std::launch::async,
-                            [&] { return asServerUser(root, {"daily-update", "--kit", "7", "--tipo", "1"}, barrier); });
-        auto b = std::async(std::launch::async, [&] { return asServerUser(root, {"reprocess", file}, barrier); });
+        auto a = std::async(std::launch::async, [&] {
+            return asServerUser(root, {"daily-update", "--kit", "7", "--tipo", "1"}, barrier);
+        });
+        auto b = std::async(std::launch::async, [&] {
+            return asServerUser(root, {"reprocess", file}, barrier);
+        });
         release(root, barrier);
         const auto ra = a.get();
         const auto rb = b.get();
         for (const auto* r : {&ra, &rb})
-            if (r->output.find("Já existe uma Atualização Diária em andamento para o Kit7") != std::string::npos) {
+            if (r->output.find("Já existe uma Atualização Diária em andamento para o Kit7") !=
+                std::string::npos) {
                 EXPECT_EQ(r->status, 1) << r->output;
                 ++refused;
             } else {
                 EXPECT_EQ(r->status, 0) << r->output;
             }
-        EXPECT_EQ(twice("select nr_nota_fiscal, ds_serie_nf, count(*) from mov_nf_comercio group by 1, 2 having "
-                        "count(*) > 1"),
-                  std::vector<std::string>{})
-            << ra.output << "\n---\n" << rb.output;
-        EXPECT_EQ(twice("select i.id_nf_comercio, i.no_item, count(*) from mov_nf_comercio_item i group by 1, 2 "
-                        "having count(*) > 1"),
-                  std::vector<std::string>{});
+        EXPECT_EQ(
+            twice("select nr_nota_fiscal, ds_serie_nf, count(*) from mov_nf_comercio group by 1, 2 having "
+                  "count(*) > 1"),
+            std::vector<std::string>{})
+            << ra.output << "\n---\n"
+            << rb.output;
+        EXPECT_EQ(
+            twice("select i.id_nf_comercio, i.no_item, count(*) from mov_nf_comercio_item i group by 1, 2 "
+                  "having count(*) > 1"),
+            std::vector<std::string>{});
         EXPECT_EQ(twice("select f.id_nf_comercio, f.no_documento, count(*) from mov_financeiro f where "
                         "f.id_nf_comercio is not null group by 1, 2 having count(*) > 1"),
                   std::vector<std::string>{});

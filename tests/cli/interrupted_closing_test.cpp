@@ -68,15 +68,7 @@ protected:
     }
     // The installation at `dir` through the server, owned by the server's user.
     void install(const std::string& dir) {
-        const std::string dados = dir + "/ERP/DADOS/";
-        for (const std::string& file : {dir + "/CorvanaCentral.INI", dados + "VELMORA.INI"}) {
-            app::IniFile ini(file);
-            ini.write("IniServidor", "nomearquivo", dados + "VELMORA.INI");
-            ini.write("Database", "servidor", "localhost");
-            ini.write("Database", "path", dados);
-            ini.write("Database", "pastaerro", dir + "/ERP/Transfer/");
-            ini.save();
-        }
+        testsupport::pointAtLocalServer(dir);
         ASSERT_EQ(testsupport::runProcess({"/bin/chown", "-R", "firebird:firebird", dir}).status, 0);
     }
     testsupport::ProcessResult corvana(const std::string& dir, const std::vector<std::string>& args,

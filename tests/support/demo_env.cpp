@@ -1,6 +1,7 @@
 #include "support/demo_env.h"
 
 #ifdef CORVANA_HAVE_ERP
+#include "app/ini_file.h"
 #include "erp/erp.h"
 
 #include <filesystem>
@@ -37,14 +38,29 @@ void replaceInFile(const std::string& file, const std::string& from, const std::
 DemoEnv::DemoEnv() {
     const std::string& src = pristine();
     fs::copy(src, root(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    for (const std::string& ini : {settingsFile(), databaseSettingsFile()}) replaceInFile(ini, src, root());
+    for (const std::string& ini : {settingsFile(), databaseSettingsFile()})
+        replaceInFile(ini, src, root());
 }
 
-db::Connection DemoEnv::connectCentral() const { return db::Connection::attach(localParams(centralDatabase())); }
+db::Connection DemoEnv::connectCentral() const {
+    return db::Connection::attach(localParams(centralDatabase()));
+}
 
 void DemoEnv::exec(const std::string& script) const {
     db::Connection c = connectCentral();
     c.executeScript(script);
+}
+
+void pointAtLocalServer(const std::string& root) {
+    const std::string dados = root + "/ERP/DADOS/";
+    for (const std::string& file : {root + "/CorvanaCentral.INI", dados + "VELMORA.INI"}) {
+        app::IniFile ini(file);
+        ini.write("IniServidor", "nomearquivo", dados + "VELMORA.INI");
+        ini.write("Database", "servidor", "localhost");
+        ini.write("Database", "path", dados);
+        ini.write("Database", "pastaerro", root + "/ERP/Transfer/");
+        ini.save();
+    }
 }
 
 } // namespace testsupport

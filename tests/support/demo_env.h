@@ -29,4 +29,9 @@ private:
     TempDir dir_;
 };
 
+// Points a copy of the demo installation at `root` at the local database server, as a workstation reaches
+// it: both settings files name "localhost", the copy's data folder and its transfer area. Ownership is the
+// caller's (the server's user must own what the server opens).
+void pointAtLocalServer(const std::string& root);
+
 } // namespace testsupport
