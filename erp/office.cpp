@@ -58,7 +58,9 @@ struct Line {
     db::Decimal quantidade{0, 4}, preco{0, 4};
 };
 
-// Writes one stock document of the trip (model 55, series "1", issued, no financial part).
+// Writes one stock document of the trip (model 55, series "1", issued, no financial part). The goods
+// move at no commercial value: the document's quantities count, its totals stay 0, so that the trip's
+// sales figures (the kits' board, the reports) hold the sales alone.
 StockDocument writeDocument(db::Transaction& tx, int viagem, const Trip& t, int natureza,
                             const db::Date& emissao, const std::vector<Line>& linhas) {
     StockDocument d;
@@ -137,7 +139,7 @@ StockDocument shipTrip(db::Transaction& tx, int viagem, int quantidade) {
         throw std::runtime_error("A viagem " + std::to_string(viagem) + " já tem a nota de remessa");
     // Every product the kits sell: those with a price in an active price table.
     std::vector<Line> linhas;
-    db::Statement q(tx, "select p.ID_PRODUTO, p.NM_PRODUTO, max(t.VL_PRECO) as PRECO from CAD_PRODUTO p"
+    db::Statement q(tx, "select p.ID_PRODUTO, p.NM_PRODUTO from CAD_PRODUTO p"
                         " inner join TAB_PRECO_TABELA t on t.ID_PRODUTO = p.ID_PRODUTO"
                         " inner join TAB_TABELA_PRECO tp on tp.ID_TABELA_PRECO = t.ID_TABELA_PRECO"
                         " where t.VL_PRECO > 0 and coalesce(t.ST_ATIVO, 'S') = 'S'"
@@ -146,8 +148,7 @@ StockDocument shipTrip(db::Transaction& tx, int viagem, int quantidade) {
     q.open();
     while (q.fetch())
         linhas.push_back({static_cast<int>(q.asInt("ID_PRODUTO")), q.asText("NM_PRODUTO"),
-                          db::Decimal{static_cast<long long>(quantidade) * 10000, 4},
-                          q.field("PRECO").asDecimal(4)});
+                          db::Decimal{static_cast<long long>(quantidade) * 10000, 4}, db::Decimal{0, 4}});
     q.close();
     return writeDocument(tx, viagem, t, natureza, t.inicio.date, linhas);
 }
@@ -161,7 +162,7 @@ StockDocument returnTrip(db::Transaction& tx, int viagem) {
     // Per product: shipped, less what the trip's documents took (every nature but the stock ones).
     std::vector<Line> linhas;
     db::Statement q(tx,
-                    "select i.ID_PRODUTO, max(i.NM_PRODUTO) as NOME, max(i.VL_UNITARIO) as PRECO,"
+                    "select i.ID_PRODUTO, max(i.NM_PRODUTO) as NOME,"
                     " sum(iif(c.ID_NAT_OPERACAO = :remessa, i.QT_PRODUTO, -i.QT_PRODUTO)) as SALDO"
                     " from MOV_NF_COMERCIO_ITEM i"
                     " inner join MOV_NF_COMERCIO c on c.ID_NF_COMERCIO = i.ID_NF_COMERCIO"
@@ -172,8 +173,8 @@ StockDocument returnTrip(db::Transaction& tx, int viagem) {
     while (q.fetch()) {
         const db::Decimal saldo = q.field("SALDO").asDecimal(4);
         if (saldo.units <= 0) continue;
-        linhas.push_back({static_cast<int>(q.asInt("ID_PRODUTO")), q.asText("NOME"), saldo,
-                          q.isNull("PRECO") ? db::Decimal{0, 4} : q.field("PRECO").asDecimal(4)});
+        linhas.push_back(
+            {static_cast<int>(q.asInt("ID_PRODUTO")), q.asText("NOME"), saldo, db::Decimal{0, 4}});
     }
     q.close();
     return writeDocument(tx, viagem, t, retorno, t.fim->date, linhas);

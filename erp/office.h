@@ -30,6 +30,7 @@ struct StockDocument {
     db::Decimal quantidade{0, 4};
 };
 
+// Stock documents move goods at no commercial value (totals 0).
 // The shipment of a trip: one document of the company's shipment nature (ST_REMESSA 'S') to the trip's
 // seller, issued at the trip's start, holding `quantidade` units of every product of the trip's price
 // tables. Refused when the trip has a shipment already or there is no shipment nature.

@@ -88,7 +88,14 @@ TEST_F(DailyPackageTest, ALaterReceiveMergesWhatTheCentralSentAndKeepsWhatTheKit
         "insert into MOV_FINANCEIRO (ID_FINANCEIRO, DT_EMISSAO, NO_DOCUMENTO, ID_PESSOA, ID_TP_MOV_FINANC,"
         " DT_VENCTO, VL_DOCUMENTO, ID_ATUALIZA_KIT) values (990001, '2026-03-02', '9001/1', 1003, 2,"
         " '2026-03-03', 12.34, " +
-        std::to_string(trip) + ");\n");
+        std::to_string(trip) +
+        ");\n"
+        // another kit's sale of the region, whose central document key is also a key of this kit's
+        "insert into MOV_FINANCEIRO (ID_FINANCEIRO, DT_EMISSAO, NO_DOCUMENTO, ID_PESSOA, ID_TP_MOV_FINANC,"
+        " DT_VENCTO, VL_DOCUMENTO, ID_ATUALIZA_KIT, ID_NF_COMERCIO) values (990002, '2026-03-02', '7001/1',"
+        " 1003, 2, '2026-03-03', 56.78, " +
+        std::to_string(trip + 1) + ", " + kitRows("select min(ID_NF_COMERCIO) from MOV_NF_COMERCIO").at(0) +
+        ");\n");
     const std::vector<std::string> ofTheTrip =
         kitRows("select count(*) from MOV_FINANCEIRO where ID_ATUALIZA_KIT = " + std::to_string(trip));
     const db::Date due{2026, 3, 20};
@@ -125,6 +132,11 @@ TEST_F(DailyPackageTest, ALaterReceiveMergesWhatTheCentralSentAndKeepsWhatTheKit
               ofTheTrip);
     EXPECT_EQ(kitRows("select count(*) from MOV_FINANCEIRO where ID_FINANCEIRO_CENTRAL = 990001"),
               std::vector<std::string>{"0"});
+    // Another kit's receivable is kept without the central's document key, which names no sale of this kit.
+    EXPECT_EQ(
+        kitRows(
+            "select ID_NF_COMERCIO, VL_DOCUMENTO from MOV_FINANCEIRO where ID_FINANCEIRO_CENTRAL = 990002"),
+        std::vector<std::string>{"<null>|56.78"});
     // The trip stays the kit's; the central's settings are taken.
     EXPECT_EQ(
         kitRows(
