@@ -114,12 +114,15 @@ std::string readmeText(const DemoEnvironment& env, int ftpPort) {
            "  Faixas de numeração livres: NF (modelo 83, série 1) e Pedido (modelo 87, série PV).\n"
            "\n"
            "Uma temporada de dados\n"
-           "  Para ver o painel, os relatórios e os fechamentos sobre dados de verdade, rode (com o programa\n"
+           "  Para ver o painel, os relatórios e os fechamentos sobre dados de verdade, rode (com o "
+           "programa\n"
            "  fechado) na pasta do projeto:\n"
            "    bash scripts/season.sh --demo " +
-           env.root + " --kits 2 --trips 3 --days 5\n"
+           env.root +
+           " --kits 2 --trips 3 --days 5\n"
            "  Os kits 2 e 3 fazem três viagens de cinco dias na Rota Norte: vendas, pacotes diários, a\n"
-           "  atualização diária de cada noite, remessas finais, fechamentos, pedidos faturados e relatórios\n"
+           "  atualização diária de cada noite, remessas finais, fechamentos, pedidos faturados e "
+           "relatórios\n"
            "  em PDF (pasta season/), com algumas falhas no meio; no fim as conferências são mostradas.\n";
 }
 

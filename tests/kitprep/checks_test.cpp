@@ -94,13 +94,15 @@ const CheckCase kCases[] = {
                               {"ID_TP_PAGTO", -2},
                               {"ID_CONTA", 5}});
      },
-     {"Código Pessoa : C1001 - Cliente 1001 Erro: Forma de Pagamento inválida para Bonificação. Usar opção <Não "
+     {"Código Pessoa : C1001 - Cliente 1001 Erro: Forma de Pagamento inválida para Bonificação. Usar opção "
+      "<Não "
       "Informado>"}},
     {"an order-for-NF-e customer paying by credit card",
      [](KitprepTest& t) {
          t.addCustomer(1001, {{"ID_NAT_OPERACAO", base::natPedidoNfe}, {"ID_EMPRESA", base::empresaPedido}});
      },
-     {"Código Pessoa : C1001 - Cliente 1001 Erro: Forma de Pagamento inválida para Pedido para NF-e. Aceita apenas Boleto "
+     {"Código Pessoa : C1001 - Cliente 1001 Erro: Forma de Pagamento inválida para Pedido para NF-e. Aceita "
+      "apenas Boleto "
       "ou "
       "Depósito."}},
     {"payment type not informed",
@@ -138,7 +140,8 @@ const CheckCase kCases[] = {
      [](KitprepTest& t) {
          t.addCustomer(1001, {{"ID_TP_PAGTO", -2}});
      },
-     {"Código Pessoa : C1001 - Cliente 1001 Erro: Faltou indicar a Conta Corrente para emissão do Boleto Bancário"}},
+     {"Código Pessoa : C1001 - Cliente 1001 Erro: Faltou indicar a Conta Corrente para emissão do Boleto "
+      "Bancário"}},
     {"an invoice customer of a company without tax regime",
      [](KitprepTest& t) {
          t.addCustomer(1001, {{"ID_EMPRESA", base::empresaPedido}});
@@ -148,7 +151,8 @@ const CheckCase kCases[] = {
      [](KitprepTest& t) {
          t.addCustomer(1001, {{"ID_NAT_OPERACAO", base::natPedido}});
      },
-     {"Código Pessoa : C1001 - Cliente 1001 Erro: Não permite imprimir pedido de empresa com regime tributário"}},
+     {"Código Pessoa : C1001 - Cliente 1001 Erro: Não permite imprimir pedido de empresa com regime "
+      "tributário"}},
     {"an order customer of another company",
      [](KitprepTest& t) {
          insertRow(*t.central, "CAD_PESSOA",
@@ -279,7 +283,8 @@ TEST_F(KitprepTest, DailyOriginLogsIntoTheMainWindowAndPriceTablesOnlyReport) {
     PcValidaEmpresaCliente(*central, base::regiao, kOrigemDiaria, pf);
     EXPECT_EQ(pf.flag, 0);
     EXPECT_EQ(pf.logPrincipal,
-              std::vector<std::string>{"Código Pessoa : C1001 - Cliente 1001 Erro: Faltou indicar a Empresa do Cliente"});
+              std::vector<std::string>{
+                  "Código Pessoa : C1001 - Cliente 1001 Erro: Faltou indicar a Empresa do Cliente"});
     EXPECT_TRUE(pf.logInicial.empty());
 }
 
