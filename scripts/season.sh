@@ -94,13 +94,14 @@ sql() { # sql DATABASE STATEMENT -> the values of the first row, one per line
 
 # Faults mixed in by the seed: kind, trip, day, kit.
 rand_state=$(( seed * 2654435761 % 4294967296 + 1 ))
-rand() { rand_state=$(( (rand_state * 1103515245 + 12345) % 2147483648 )); echo $(( rand_state % $1 )); }
+# (sets r; called in the shell itself, not in a command substitution, so that the state moves on)
+rand() { rand_state=$(( (rand_state * 1103515245 + 12345) % 2147483648 )); r=$(( (rand_state / 65536) % $1 )); }
 kinds=(damaged twice late killed)
 declare -A fault
 fault_list=()
 for i in $(seq 0 $(( faults - 1 ))); do
   kind=${kinds[$(( (i + seed) % 4 ))]}
-  t=$(( $(rand "$trips") + 1 )); d=$(( $(rand "$days") + 1 )); k=$(( $(rand "$kits") + 2 ))
+  rand "$trips"; t=$(( r + 1 )); rand "$days"; d=$(( r + 1 )); rand "$kits"; k=$(( r + 2 ))
   fault["$t/$d/$k"]="${fault["$t/$d/$k"]:-} $kind"
   fault_list+=("$kind (viagem $t da temporada, dia $d, kit $k)")
 done
