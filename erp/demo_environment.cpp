@@ -111,7 +111,19 @@ std::string readmeText(const DemoEnvironment& env, int ftpPort) {
            "  Região \"Rota Sul - Pau d'Alho\": cada problema que a validação encontra aparece em pelo menos "
            "um\n"
            "  cliente, conta ou tabela de preço; a Atualização Inicial mostra o LogErros.txt.\n"
-           "  Faixas de numeração livres: NF (modelo 83, série 1) e Pedido (modelo 87, série PV).\n";
+           "  Faixas de numeração livres: NF (modelo 83, série 1) e Pedido (modelo 87, série PV).\n"
+           "\n"
+           "Uma temporada de dados\n"
+           "  Para ver o painel, os relatórios e os fechamentos sobre dados de verdade, rode (com o "
+           "programa\n"
+           "  fechado) na pasta do projeto:\n"
+           "    bash scripts/season.sh --demo " +
+           env.root +
+           " --kits 2 --trips 3 --days 5\n"
+           "  Os kits 2 e 3 fazem três viagens de cinco dias na Rota Norte: vendas, pacotes diários, a\n"
+           "  atualização diária de cada noite, remessas finais, fechamentos, pedidos faturados e "
+           "relatórios\n"
+           "  em PDF (pasta season/), com algumas falhas no meio; no fim as conferências são mostradas.\n";
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "erp/demo_data.h"
 #include "erp/demo_environment.h"
+#include "erp/office.h"
 #include "erp/schema.h"
 
 #include <charconv>
@@ -24,7 +25,15 @@ constexpr const char* kUsage =
     "  corvana-erp create-template DESTINO [--password SENHA]\n"
     "      Cria o banco de transferência vazio (por exemplo Transfer/DATATRANSFERVAZIO.FDB).\n"
     "  corvana-erp demo PASTA [--ini ARQUIVO] [--ftp-port PORTA] [--scale N]\n"
-    "      Cria um ambiente de demonstração completo em PASTA (veja PASTA/LEIAME.txt).\n";
+    "      Cria um ambiente de demonstração completo em PASTA (veja PASTA/LEIAME.txt).\n"
+    "  corvana-erp approve-orders BANCO --ate dd/mm/aaaa [--vendedor ID] [--password SENHA]\n"
+    "      Fatura (situação 5) as vendas pendentes (situações 1, 2 e 6) emitidas até a data, como o\n"
+    "      faturamento faz entre as viagens; lista os documentos faturados.\n"
+    "  corvana-erp ship-trip BANCO --viagem ID [--quantidade Q] [--password SENHA]\n"
+    "      Emite a nota de remessa da carga da viagem: Q unidades (padrão 500) de cada produto à venda.\n"
+    "  corvana-erp return-trip BANCO --viagem ID [--password SENHA]\n"
+    "      Emite a nota de retorno da viagem fechada: o que foi remetido menos o que os documentos levaram.\n"
+    "  BANCO é um arquivo ou servidor:caminho do banco central.\n";
 
 // Beyond this the demo's document numbers would leave the integer range.
 constexpr int kMaxScale = 1000;
@@ -162,6 +171,60 @@ int demoCommand(const std::vector<std::string>& args, std::ostream& out) {
     return 0;
 }
 
+// An existing central database: a local file given by any path, or server:path.
+db::Connection openCentral(const std::string& target, const Options& opts) {
+    db::ConnectParams p;
+    p.password = opts.value("--password").value_or("plumbtide");
+    if (isRemote(target)) {
+        p.database = target;
+    } else {
+        const fs::path file = fs::absolute(target).lexically_normal();
+        if (!fs::exists(file)) throw std::runtime_error("O arquivo " + file.generic_string() + " não existe");
+        p.database = file.generic_string();
+    }
+    return db::Connection::attach(p);
+}
+
+int approveOrdersCommand(const std::vector<std::string>& args, std::ostream& out) {
+    Options opts(args, 2);
+    opts.allow({"--ate", "--vendedor", "--password"});
+    db::Date ate;
+    const auto texto = opts.value("--ate");
+    if (!texto) throw UsageError("informe --ate dd/mm/aaaa");
+    if (!db::Date::parseDmy(*texto, ate)) throw UsageError("data inválida para --ate: " + *texto);
+    std::optional<int> vendedor;
+    if (opts.value("--vendedor")) vendedor = opts.number("--vendedor", 0, 1, 2147483647);
+    db::Connection c = openCentral(args[1], opts);
+    db::Transaction tx(c);
+    const std::vector<ApprovedDocument> docs = approveOrders(tx, ate, vendedor);
+    tx.commit();
+    for (const ApprovedDocument& d : docs)
+        out << "faturado: série " << d.serie << " nº " << d.numero << " de " << d.emissao.toDmy() << "\n";
+    out << docs.size() << " documento(s) faturado(s) até " << ate.toDmy() << "\n";
+    return 0;
+}
+
+int stockCommand(const std::vector<std::string>& args, std::ostream& out, bool remessa) {
+    Options opts(args, 2);
+    if (remessa)
+        opts.allow({"--viagem", "--quantidade", "--password"});
+    else
+        opts.allow({"--viagem", "--password"});
+    if (!opts.value("--viagem")) throw UsageError("informe --viagem ID");
+    const int viagem = opts.number("--viagem", 0, 1, 2147483647);
+    const int quantidade = opts.number("--quantidade", 500, 1, 1000000);
+    db::Connection c = openCentral(args[1], opts);
+    db::Transaction tx(c);
+    const StockDocument d = remessa ? shipTrip(tx, viagem, quantidade) : returnTrip(tx, viagem);
+    tx.commit();
+    if (!d.idNfComercio)
+        out << "Nada a " << (remessa ? "remeter" : "retornar") << " na viagem " << viagem << "\n";
+    else
+        out << (remessa ? "Nota de remessa" : "Nota de retorno") << " nº " << d.numero << " da viagem "
+            << viagem << ": " << d.itens << " produto(s), quantidade " << d.quantidade.toString() << "\n";
+    return 0;
+}
+
 } // namespace
 
 int runTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -172,13 +235,17 @@ int runTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     try {
         if (args.size() < 2 || args[1].rfind("--", 0) == 0) {
             if (args.empty()) throw UsageError("informe um comando");
-            if (args[0] != "create-central" && args[0] != "create-template" && args[0] != "demo")
+            if (args[0] != "create-central" && args[0] != "create-template" && args[0] != "demo" &&
+                args[0] != "approve-orders" && args[0] != "ship-trip" && args[0] != "return-trip")
                 throw UsageError("comando desconhecido: " + args[0]);
             throw UsageError("falta o destino de " + args[0]);
         }
         if (args[0] == "create-central") return createCentralCommand(args, out);
         if (args[0] == "create-template") return createTemplateCommand(args, out);
         if (args[0] == "demo") return demoCommand(args, out);
+        if (args[0] == "approve-orders") return approveOrdersCommand(args, out);
+        if (args[0] == "ship-trip") return stockCommand(args, out, true);
+        if (args[0] == "return-trip") return stockCommand(args, out, false);
         throw UsageError("comando desconhecido: " + args[0]);
     } catch (const UsageError& e) {
         err << "corvana-erp: " << e.what() << "\n" << kUsage;

@@ -74,10 +74,15 @@ sell [--days D] [--docs-per-day N] [--seed S] [proportions]
       --boleto W, --cash W, --cheque W, --credit W, --debit W, --deposit W
                                   weights of the payment types -2, -11, -5 and -6 (each), -8, -9, -7
                                   (defaults 3, 3, 1, 2, 2, 1); the types are dealt from a deck holding
-                                  each as often as its weight, so each appears once per round
+                                  each as often as its weight, so each appears once per round; every
+                                  other boleto is the seller's own (collection type -1), the others the
+                                  head office's (no collection type)
       --new-customer-every N      every N-th document goes to a customer registered on the spot, in
-                                  CAD_CLIENTE_NOVO (default 5; 0 never)
+                                  CAD_CLIENTE_NOVO, on an order of the company for new customers
+                                  (ID_EMPRESA_CLIENTE_NOVO) (default 5; 0 never)
       --cancel-every N            every N-th document is cancelled, situation 4 (default 7; 0 never)
+      --bonus-every N             every N-th document is a bonus: an order of the bonus nature, without
+                                  receivables (default 9; 0 never)
       --expenses-per-day N        the seller's expenses (default 1)
       --occurrences-per-day N     occurrences; alternately with one and with several reasons, mostly
                                   informative visits, every third a complaint (default 2)
@@ -259,6 +264,7 @@ int runCommand(const std::string& command, Args& a, const KitConfig& config, std
         intOption("--deposit", o.payments.deposit, 0);
         intOption("--new-customer-every", o.newCustomerEvery, 0);
         intOption("--cancel-every", o.cancelEvery, 0);
+        intOption("--bonus-every", o.bonusEvery, 0);
         intOption("--expenses-per-day", o.expensesPerDay, 0);
         intOption("--occurrences-per-day", o.occurrencesPerDay, 0);
         intOption("--messages-per-day", o.messagesPerDay, 0);
@@ -272,10 +278,10 @@ int runCommand(const std::string& command, Args& a, const KitConfig& config, std
         out << "trip " << r.trip << ", days " << r.firstDay << " to " << r.lastDay << " ("
             << r.firstDate.toDmy() << " to " << r.lastDate.toDmy() << "): " << r.documents << " documents ("
             << r.invoices << " invoices, " << r.orders << " orders, " << r.cancelled << " cancelled, "
-            << r.newCustomers << " new customers), " << r.items << " items, " << r.movements << " movements, "
-            << r.expenses << " expenses, " << r.occurrences << " occurrences with " << r.occurrenceReasons
-            << " reasons, " << r.messagesWritten << " messages written, " << r.messagesRead << " read, "
-            << r.collections << " collections\n";
+            << r.bonus << " bonus, " << r.newCustomers << " new customers), " << r.items << " items, "
+            << r.movements << " movements, " << r.expenses << " expenses, " << r.occurrences
+            << " occurrences with " << r.occurrenceReasons << " reasons, " << r.messagesWritten
+            << " messages written, " << r.messagesRead << " read, " << r.collections << " collections\n";
         if (r.skipped) out << r.skipped << " documents not issued: no document numbers left\n";
         return 0;
     }

@@ -76,7 +76,11 @@ int nextKey(db::Transaction& tx, const std::string& table, const std::string& ke
     return static_cast<int>(db::scalar(tx, "select coalesce(max(" + key + "), 0) + 1 from " + table).asInt());
 }
 
-// Open receivables: recognised by their central key; the kit's key space is its own.
+// Open receivables: recognised by their central key; the kit's key space is its own. A receivable of the
+// kit's own trip is the central's copy of a movement the kit wrote itself (a sale of this trip, imported
+// and still open): the kit has it already, under its own key, and does not take it a second time. The
+// central's document key of a receivable names no document of the kit (another kit's sale, say): the kit
+// keeps the receivable without it, so that it is never read as a movement of one of the kit's sales.
 TableMerge mergeReceivables(db::Transaction& from, db::Transaction& to) {
     TableMerge m{"MOV_FINANCEIRO"};
     std::vector<std::string> cols = sharedColumns(from, to, "MOV_FINANCEIRO");
@@ -95,8 +99,13 @@ TableMerge mergeReceivables(db::Transaction& from, db::Transaction& to) {
         to, "insert into MOV_FINANCEIRO (ID_FINANCEIRO, ID_FINANCEIRO_CENTRAL, " + joined(cols, "", ", ") +
                 ") values (:ID_FINANCEIRO, :ID_FINANCEIRO_CENTRAL, " + joined(cols, ":", ", ") + ")");
     int key = nextKey(to, "MOV_FINANCEIRO", "ID_FINANCEIRO");
+    const db::Value ownTrip =
+        db::scalar(to, "select ID_ATUALIZA_KIT from TAB_PARAMETRO where ID_PARAMETRO = 1");
     source.open();
     while (source.fetch()) {
+        if (!ownTrip.isNull() && !source.isNull("ID_ATUALIZA_KIT") &&
+            source.field("ID_ATUALIZA_KIT").asInt() == ownTrip.asInt())
+            continue;
         const db::Value central = source.isNull("ID_FINANCEIRO_CENTRAL")
                                       ? source.field("ID_FINANCEIRO")
                                       : source.field("ID_FINANCEIRO_CENTRAL");
@@ -109,7 +118,7 @@ TableMerge mergeReceivables(db::Transaction& from, db::Transaction& to) {
         if (collected) continue; // what the seller collected on the road stands
         db::Statement& st = found ? update : insert;
         for (const auto& c : cols)
-            st.set(c, source.field(c));
+            st.set(c, c == "ID_NF_COMERCIO" ? db::Value() : source.field(c));
         if (found) {
             update.set("ID_FINANCEIRO", kitKey);
             update.execute();

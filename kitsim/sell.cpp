@@ -260,6 +260,7 @@ struct Param {
     int trip = 0, empresa = 0, vendedor = 0, usuario = 0, usuarioCentral = 0;
     int natNf = 0, natFora = 0, natPedido = 0, natPedidoNfe = 0, natBonificacao = 0;
     std::optional<int> tabela, tabelaClienteNovo;
+    std::optional<int> empresaClienteNovo; // the company for new customers, without a tax regime
     std::optional<Date> venctoBoleto;
     Timestamp start;
     bool tagTributos = false;
@@ -326,7 +327,7 @@ private:
     std::map<int, Numbering> numbering_; // by model
 
     // trip-wide ordinals, so that the rotations go on across runs
-    int docs_ = 0, financialDocs_ = 0, occurrences_ = 0, messages_ = 0, expenses_ = 0;
+    int docs_ = 0, financialDocs_ = 0, occurrences_ = 0, messages_ = 0, expenses_ = 0, boletos_ = 0;
     int keyDoc_ = 0, keyItem_ = 0, keyFin_ = 0, keyOcc_ = 0, keyOccReason_ = 0, keyLog_ = 0, keyNew_ = 0,
         keyMsg_ = 0;
     Date date_;
@@ -349,6 +350,8 @@ void Seller::loadParam() {
     p_.natBonificacao = i("ID_NAT_OPERACAO_BONIFICACAO");
     p_.tabela = optInt(q.field("ID_TABELA_PRECO"));
     p_.tabelaClienteNovo = optInt(q.field("ID_TABELA_PRECO_CLIENTE_NOVO"));
+    p_.empresaClienteNovo = optInt(q.field("ID_EMPRESA_CLIENTE_NOVO"));
+    if (p_.empresaClienteNovo && *p_.empresaClienteNovo <= 0) p_.empresaClienteNovo.reset();
     if (!q.isNull("DT_VENCTO_BOLETO")) p_.venctoBoleto = q.asDate("DT_VENCTO_BOLETO");
     p_.tagTributos = q.asText("ST_TAG_VTOTTRIB") == "S";
     if (p_.trip <= 0) throw KitError("the kit's database belongs to no trip");
@@ -578,13 +581,17 @@ void Seller::loadCounters() {
     docs_ = count("select count(*) from MOV_NF_COMERCIO where ID_ATUALIZA_KIT = :trip");
     financialDocs_ = count("select count(*) from MOV_NF_COMERCIO where ID_ATUALIZA_KIT = :trip"
                            " and ST_FINANCEIRO = 'S' and ID_ST_NF <> 4");
+    boletos_ = count("select count(*) from MOV_NF_COMERCIO where ID_ATUALIZA_KIT = :trip and ID_TP_PAGTO = -2"
+                     " and ID_ST_NF <> 4");
     occurrences_ = count("select count(*) from MOV_OCORRENCIA where ID_ATUALIZA_KIT = :trip");
     messages_ =
         count("select count(*) from SIS_COMUNICACAO where ID_ATUALIZA_KIT = :trip and ID_CENTRAL is null");
     expenses_ =
         count("select count(*) from MOV_FINANCEIRO where ID_ATUALIZA_KIT = :trip and ID_NF_COMERCIO is null"
               " and ID_FINANCEIRO_CENTRAL is null");
-    keyDoc_ = next("MOV_NF_COMERCIO", "ID_NF_COMERCIO");
+    // The central's open receivables name the central's documents; the kit's own documents take keys none
+    // of them names, so that no receivable of the central is read as a movement of a sale of the kit.
+    keyDoc_ = std::max(next("MOV_NF_COMERCIO", "ID_NF_COMERCIO"), next("MOV_FINANCEIRO", "ID_NF_COMERCIO"));
     keyItem_ = next("MOV_NF_COMERCIO_ITEM", "ID_NF_COMERCIO_ITEM");
     keyFin_ = next("MOV_FINANCEIRO", "ID_FINANCEIRO");
     keyOcc_ = next("MOV_OCORRENCIA", "ID_OCORRENCIA");
@@ -714,8 +721,20 @@ int Seller::newCustomer(Rng& rng, int docKey, const Timestamp& at, City& city) {
 void Seller::document(Rng& rng, const Timestamp& at, SellReport& report) {
     const int n = docs_;
     const bool cancelled = o_.cancelEvery > 0 && (n + 2) % o_.cancelEvery == 0;
-    const bool registered = o_.newCustomerEvery > 0 && (n + 1) % o_.newCustomerEvery == 0;
+    bool registered = o_.newCustomerEvery > 0 && (n + 1) % o_.newCustomerEvery == 0;
     int model = n == 0 ? 83 : n == 1 ? 87 : (rng.below(100) < o_.orderPercent ? 87 : 83);
+    // A customer registered on the road belongs to the company for new customers, which has no tax
+    // regime: the kit sells to it on an order. Without order numbers left it sells to a known customer.
+    if (registered) {
+        if (numbering_[87].exhausted())
+            registered = false;
+        else
+            model = 87;
+    }
+    // Every n-th of the other documents is a bonus: an order of the bonus nature, with no financial part.
+    const bool bonus = !registered && !cancelled && o_.bonusEvery > 0 && (n + 3) % o_.bonusEvery == 0 &&
+                       p_.natBonificacao > 0 && natures_.count(p_.natBonificacao) > 0;
+    if (bonus) model = 87;
     for (int tries = 0; tries < 2 && numbering_[model].exhausted(); ++tries)
         model = model == 83 ? 87 : 83;
     Numbering& numbering = numbering_[model];
@@ -732,7 +751,10 @@ void Seller::document(Rng& rng, const Timestamp& at, SellReport& report) {
             if (modelOf(c.nature) == model && pricesFor(c.tabela)) eligible.push_back(&c);
         if (!eligible.empty()) customer = rng.pick(eligible);
     }
-    const int natureId = customer ? *customer->nature : model == 83 ? p_.natNf : p_.natPedido;
+    const int natureId = bonus && model == 87 ? p_.natBonificacao
+                         : customer           ? *customer->nature
+                         : model == 83        ? p_.natNf
+                                              : p_.natPedido;
     const Nature& nature = natureOf(natureId);
     const bool financial = nature.id ? nature.financial : true;
     const std::vector<Product>* list = pricesFor(customer ? customer->tabela : p_.tabelaClienteNovo);
@@ -880,7 +902,13 @@ void Seller::document(Rng& rng, const Timestamp& at, SellReport& report) {
     else if (noteForCustomer)
         obs = kNotes[rng.below(3)];
     const Numbering& num = numbering;
-    const int empresa = num.empresa ? num.empresa : p_.empresa;
+    const int empresa = !customer && model == 87 && p_.empresaClienteNovo ? *p_.empresaClienteNovo
+                        : num.empresa                                     ? num.empresa
+                                                                          : p_.empresa;
+    // Boletos: every other one the seller prints on the road (collection type -1); the others the head
+    // office issues (no collection type).
+    std::optional<int> tpCobranca = customer && customer->tpCobranca ? customer->tpCobranca : 1;
+    if (pay && *pay == Pay::Boleto) tpCobranca = boletos_++ % 2 == 0 ? std::optional<int>(-1) : std::nullopt;
     Row doc{{"ID_NF_COMERCIO", docKey},
             {"ID_EMPRESA", empresa},
             {"NR_NOTA_FISCAL", number},
@@ -892,7 +920,7 @@ void Seller::document(Rng& rng, const Timestamp& at, SellReport& report) {
             {"ID_CIDADE", cidade ? Value(cidade) : Value()},
             {"DT_EMISSAO", at.date},
             {"DT_SAIDA_ENTRADA", at.date},
-            {"ID_TP_COBRANCA", customer && customer->tpCobranca ? Value(*customer->tpCobranca) : Value(1)},
+            {"ID_TP_COBRANCA", opt(tpCobranca)},
             {"VL_PRODUTOS", cents(produtos)},
             {"VL_FRETE", cents(0)},
             {"VL_SEGURO", cents(0)},
@@ -1087,8 +1115,7 @@ void Seller::document(Rng& rng, const Timestamp& at, SellReport& report) {
                                             50)},
                   {"DT_BAIXA", settled ? Value(at.date) : Value()},
                   {"VL_BAIXA", cents(settled ? value : 0)},
-                  {"ID_TP_COBRANCA",
-                   customer && customer->tpCobranca ? Value(*customer->tpCobranca) : Value(1)},
+                  {"ID_TP_COBRANCA", opt(tpCobranca)},
                   {"NO_DOC_COBRANCA", docCobranca},
                   {"ID_EMPRESA", empresa},
                   {"ID_TP_PAGTO", tpPagto},
@@ -1161,6 +1188,7 @@ void Seller::document(Rng& rng, const Timestamp& at, SellReport& report) {
     else
         ++report.orders;
     if (cancelled) ++report.cancelled;
+    if (bonus && natureId == p_.natBonificacao) ++report.bonus;
     if (newKey) ++report.newCustomers;
 }
 

@@ -34,6 +34,7 @@ struct SellOptions {
     PaymentWeights payments;
     int newCustomerEvery = 5; // every n-th document is sold to a customer registered on the spot (0: none)
     int cancelEvery = 7;      // every n-th document is cancelled, situation 4 (0: none)
+    int bonusEvery = 9;       // every n-th document is a bonus, the bonus nature on an order (0: none)
     int maxItems = 5;         // items per document: 1 to this
     int expensesPerDay = 1;
     int occurrencesPerDay = 2; // the first with one reason, the second with several, ...
@@ -46,7 +47,7 @@ struct SellReport {
     int trip = 0;
     int firstDay = 0, lastDay = 0; // days of the trip, counted from 1
     db::Date firstDate, lastDate;
-    int documents = 0, invoices = 0, orders = 0, cancelled = 0, newCustomers = 0, items = 0;
+    int documents = 0, invoices = 0, orders = 0, cancelled = 0, newCustomers = 0, bonus = 0, items = 0;
     int movements = 0, expenses = 0, occurrences = 0, occurrenceReasons = 0;
     int messagesWritten = 0, messagesRead = 0, collections = 0, logRows = 0;
     int skipped = 0; // documents not issued because both models ran out of numbers

@@ -11,7 +11,12 @@ namespace {
 
 using Params = std::vector<std::pair<std::string, db::Value>>;
 
-// Runs a statement over persons and logs `problema` for the CD_PESSOA of every row.
+// Runs a statement over persons and logs `problema` for the CD_PESSOA and NM_PESSOA of every row.
+// A person of a log line: the code, then the name, so that the office finds the customer at once.
+std::string pessoaDoLog(const std::string& codigo, const std::string& nome) {
+    return nome.empty() ? codigo : codigo + " - " + nome;
+}
+
 void logPersons(db::Transaction& central, const std::string& sql, const Params& params,
                 const std::string& origem, const std::string& problema, Preflight& pf) {
     db::Statement q(central, sql);
@@ -19,7 +24,7 @@ void logPersons(db::Transaction& central, const std::string& sql, const Params& 
         q.set(name, value);
     q.open();
     while (q.fetch())
-        pf.PcRegistraErro(origem, q.asText("CD_PESSOA"), problema);
+        pf.PcRegistraErro(origem, pessoaDoLog(q.asText("CD_PESSOA"), q.asText("NM_PESSOA")), problema);
 }
 
 const char* const kRegiaoCp =
@@ -38,7 +43,7 @@ struct EnderecoFlag {
 
 void checkAddresses(db::Transaction& central, int idRegiao, const std::string& origem,
                     const std::vector<EnderecoFlag>& flags, Preflight& pf) {
-    std::string sql = " select cad.ID_PESSOA, cad.CD_PESSOA, count(c.id_pessoa) as TOTAL";
+    std::string sql = " select cad.ID_PESSOA, cad.CD_PESSOA, cad.NM_PESSOA, count(c.id_pessoa) as TOTAL";
     for (std::size_t i = 0; i < flags.size(); ++i) {
         const std::string col = std::string("c.") + flags[i].coluna, n = std::to_string(i);
         sql +=
@@ -46,7 +51,7 @@ void checkAddresses(db::Transaction& central, int idRegiao, const std::string& o
     }
     sql += std::string(" from cad_pessoa cad left join cad_end_pessoa c on c.id_pessoa = cad.id_pessoa"
                        " WHERE cad.st_ativo_inativo = 'S' AND cad.ct_cliente ='S'") +
-           kRegiaoCad + " group by cad.id_pessoa, cad.cd_pessoa order by 1";
+           kRegiaoCad + " group by cad.id_pessoa, cad.cd_pessoa, cad.nm_pessoa order by 1";
     struct Row {
         std::string cd;
         std::int64_t total;
@@ -57,7 +62,7 @@ void checkAddresses(db::Transaction& central, int idRegiao, const std::string& o
     q.set("id_regiao_venda", idRegiao);
     q.open();
     while (q.fetch()) {
-        Row r{q.asText("CD_PESSOA"), q.asInt("TOTAL"), {}};
+        Row r{pessoaDoLog(q.asText("CD_PESSOA"), q.asText("NM_PESSOA")), q.asInt("TOTAL"), {}};
         for (std::size_t i = 0; i < flags.size(); ++i)
             r.sn.emplace_back(q.asInt("S" + std::to_string(i)), q.asInt("N" + std::to_string(i)));
         rows.push_back(std::move(r));

@@ -75,7 +75,24 @@ std::optional<std::string> verificaComissao(db::Transaction& tx, std::optional<i
     if (!vendedor) return std::string(kMsgInformeVendedor);
     const std::vector<std::pair<std::string, db::Value>> dias = {
         {"vendedor", *vendedor}, {"dataIni", de.date}, {"datafim", ate.date}};
-    if (db::scalar(tx, kSqlVendasPendentes, dias).asInt() > 0) return std::string(kMsgVendasPendentes);
+    if (const std::int64_t pendentes = db::scalar(tx, kSqlVendasPendentes, dias).asInt(); pendentes > 0) {
+        // The refusal names the first pending documents, so that the office knows what to finish first.
+        std::string msg = std::string(kMsgVendasPendentes) + ": ";
+        db::Statement q(tx,
+                        "select first 3 a.ds_serie_nf, a.nr_nota_fiscal, a.dt_emissao from mov_nf_comercio a"
+                        " where a.id_vendedor = :vendedor and a.dt_emissao between :dataIni and :datafim"
+                        " and a.id_st_nf in (1,2,6) order by a.dt_emissao, a.nr_nota_fiscal");
+        for (const auto& [nome, valor] : dias)
+            q.set(nome, valor);
+        q.open();
+        int listados = 0;
+        while (q.fetch()) {
+            msg += (listados++ ? ", " : "") + std::string("série ") + q.asText("DS_SERIE_NF") + " nº " +
+                   q.asText("NR_NOTA_FISCAL") + " de " + q.asDate("DT_EMISSAO").toDmy();
+        }
+        if (pendentes > listados) msg += " e mais " + std::to_string(pendentes - listados);
+        return msg;
+    }
     const std::vector<std::pair<std::string, db::Value>> momentos = {
         {"vendedor", *vendedor}, {"dataIni", de}, {"datafim", ate}};
     if (db::scalar(tx, kSqlAtualizacaoPendente, momentos).asInt() > 0)

@@ -313,7 +313,9 @@ TEST_F(DailyPackage, WhereTheKitFolderIsNotTheTransferAreaTheFilesStayUntilTheNe
 TEST_F(DailyPackage, PreFlightFindingsAreLoggedInTheOrderOfTheChecksAndNothingIsSent) {
     kitFolderIsTheTransferArea();
     const auto code = [&](int id) {
-        return central_("select cd_pessoa from cad_pessoa where id_pessoa = " + std::to_string(id)).at(0);
+        return central_("select cd_pessoa || ' - ' || nm_pessoa from cad_pessoa where id_pessoa = " +
+                        std::to_string(id))
+            .at(0);
     };
     const int semEmpresa = demo::kFirstCleanCustomer, boleto = demo::kFirstCleanCustomer + 1;
     // A customer without company, a boleto customer whose account lacks data and an invoice nature
@@ -329,7 +331,8 @@ TEST_F(DailyPackage, PreFlightFindingsAreLoggedInTheOrderOfTheChecksAndNothingIs
     EXPECT_EQ(run(), DesfechoPacoteDiario::ErrosPreFlight);
 
     const std::string log = logDir.file("LogErros.txt");
-    EXPECT_EQ(messages(), "Remessa diária não gerada. Verifique a seguir os erros encontrados.\nArquivo: " + log + "\n");
+    EXPECT_EQ(messages(),
+              "Remessa diária não gerada. Verifique a seguir os erros encontrados.\nArquivo: " + log + "\n");
     EXPECT_EQ(rec.openedFiles, Lines{log});
     Lines lines;
     std::istringstream in(testsupport::readFile(log));

@@ -36,8 +36,8 @@ protected:
 };
 
 TEST_F(FinalRemittance, ClosesTheTripAndGivesBackTheUnusedNumbers) {
-    // Two days of six documents of each model run through the small first blocks into the reserves.
-    sellAndSend(2, 11, "Diaria_1.Zip");
+    // Three days of six documents run through the small first blocks of each model into the reserves.
+    sellAndSend(3, 11, "Diaria_1.Zip");
     ASSERT_EQ(kitsim({"close", "--km-final", "48777"}), 0) << err;
     ASSERT_EQ(kitsim({"send-final"}), 0) << err;
 

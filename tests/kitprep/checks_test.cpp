@@ -45,13 +45,13 @@ const CheckCase kCases[] = {
     {"a customer with nothing wrong, product of origin 0", [](KitprepTest&) {}, {}},
     {"two billing addresses",
      [](KitprepTest& t) { t.addAddress(10001, base::cliente, "S", "N"); },
-     {"Código Pessoa : 001000 Erro: Existem diversos endereços de Faturamento"}},
+     {"Código Pessoa : 001000 - Mercearia D'Ávila Erro: Existem diversos endereços de Faturamento"}},
     {"a single address flagged N for billing",
      [](KitprepTest& t) {
          t.addCustomer(1001, {}, false);
          t.addAddress(10010, 1001, "N", "S");
      },
-     {"Código Pessoa : C1001 Erro: Faltou Endereço de Faturamento"}},
+     {"Código Pessoa : C1001 - Cliente 1001 Erro: Faltou Endereço de Faturamento"}},
     {"an address with an empty billing flag",
      [](KitprepTest& t) {
          t.addCustomer(1001, {}, false);
@@ -63,8 +63,8 @@ const CheckCase kCases[] = {
      {}},
     {"a customer without any address",
      [](KitprepTest& t) { t.addCustomer(1001, {}, false); },
-     {"Código Pessoa : C1001 Erro: Faltou Endereço de Faturamento",
-      "Código Pessoa : C1001 Erro: Faltou Endereço de Cobrança"}},
+     {"Código Pessoa : C1001 - Cliente 1001 Erro: Faltou Endereço de Faturamento",
+      "Código Pessoa : C1001 - Cliente 1001 Erro: Faltou Endereço de Cobrança"}},
     {"findings of two customers, each flag in turn",
      [](KitprepTest& t) {
          t.addCustomer(1001, {}, false);
@@ -72,20 +72,20 @@ const CheckCase kCases[] = {
          t.addAddress(10020, 1002, "S", "N");
          t.addAddress(10021, 1002, "S", "N");
      },
-     {"Código Pessoa : C1001 Erro: Faltou Endereço de Faturamento",
-      "Código Pessoa : C1002 Erro: Existem diversos endereços de Faturamento",
-      "Código Pessoa : C1001 Erro: Faltou Endereço de Cobrança",
-      "Código Pessoa : C1002 Erro: Faltou Endereço de Cobrança"}},
+     {"Código Pessoa : C1001 - Cliente 1001 Erro: Faltou Endereço de Faturamento",
+      "Código Pessoa : C1002 - Cliente 1002 Erro: Existem diversos endereços de Faturamento",
+      "Código Pessoa : C1001 - Cliente 1001 Erro: Faltou Endereço de Cobrança",
+      "Código Pessoa : C1002 - Cliente 1002 Erro: Faltou Endereço de Cobrança"}},
     {"an inactive price table",
      [](KitprepTest& t) {
          exec(*t.central, "update tab_tabela_preco set st_tabela_ativa = 'N' where id_tabela_preco = 1");
      },
-     {"Código Pessoa : 001000 Erro:  Sem Tabela de Preço ou Tabela de Preço Desativada"}},
+     {"Código Pessoa : 001000 - Mercearia D'Ávila Erro:  Sem Tabela de Preço ou Tabela de Preço Desativada"}},
     {"an inactive person of the region without company",
      [](KitprepTest& t) {
          t.addCustomer(1001, {{"ID_EMPRESA", nullptr}, {"ST_ATIVO_INATIVO", "N"}});
      },
-     {"Código Pessoa : C1001 Erro: Faltou indicar a Empresa do Cliente"}},
+     {"Código Pessoa : C1001 - Cliente 1001 Erro: Faltou indicar a Empresa do Cliente"}},
     {"a bonus customer paying by boleto, with an incomplete account",
      [](KitprepTest& t) {
          account(t, 5, "Conta incompleta", {{"CD_BANCO", nullptr}});
@@ -94,32 +94,34 @@ const CheckCase kCases[] = {
                               {"ID_TP_PAGTO", -2},
                               {"ID_CONTA", 5}});
      },
-     {"Código Pessoa : C1001 Erro: Forma de Pagamento inválida para Bonificação. Usar opção <Não "
+     {"Código Pessoa : C1001 - Cliente 1001 Erro: Forma de Pagamento inválida para Bonificação. Usar opção "
+      "<Não "
       "Informado>"}},
     {"an order-for-NF-e customer paying by credit card",
      [](KitprepTest& t) {
          t.addCustomer(1001, {{"ID_NAT_OPERACAO", base::natPedidoNfe}, {"ID_EMPRESA", base::empresaPedido}});
      },
-     {"Código Pessoa : C1001 Erro: Forma de Pagamento inválida para Pedido para NF-e. Aceita apenas Boleto "
+     {"Código Pessoa : C1001 - Cliente 1001 Erro: Forma de Pagamento inválida para Pedido para NF-e. Aceita "
+      "apenas Boleto "
       "ou "
       "Depósito."}},
     {"payment type not informed",
      [](KitprepTest& t) {
          t.addCustomer(1001, {{"ID_TP_PAGTO", 0}});
      },
-     {"Código Pessoa : C1001 Erro: Forma de Pagamento não informada."}},
+     {"Código Pessoa : C1001 - Cliente 1001 Erro: Forma de Pagamento não informada."}},
     {"payment type -3",
      [](KitprepTest& t) {
          t.addCustomer(1001, {{"ID_TP_PAGTO", -3}});
      },
-     {"Código Pessoa : C1001 Erro: Forma de Pagamento inválida para venda externa."}},
+     {"Código Pessoa : C1001 - Cliente 1001 Erro: Forma de Pagamento inválida para venda externa."}},
     {"payment type -2 not marked for sellers",
      [](KitprepTest& t) {
          exec(*t.central, "update fix_tp_pagto set st_uso_vendedor = 'N' where id_tp_pagto = -2");
          account(t, 6, "Conta completa");
          t.addCustomer(1001, {{"ID_TP_PAGTO", -2}, {"ID_CONTA", 6}});
      },
-     {"Código Pessoa : C1001 Erro: Forma de Pagamento não disponível para uso nas venda."}},
+     {"Código Pessoa : C1001 - Cliente 1001 Erro: Forma de Pagamento não disponível para uso nas venda."}},
     {"a boleto account without agency digit, printed by the bank",
      [](KitprepTest& t) {
          account(t, 7, "Conta 'A'", {{"DV_AGENCIA", nullptr}, {"ST_IMPRIME_BOLETO", "B"}});
@@ -138,17 +140,19 @@ const CheckCase kCases[] = {
      [](KitprepTest& t) {
          t.addCustomer(1001, {{"ID_TP_PAGTO", -2}});
      },
-     {"Código Pessoa : C1001 Erro: Faltou indicar a Conta Corrente para emissão do Boleto Bancário"}},
+     {"Código Pessoa : C1001 - Cliente 1001 Erro: Faltou indicar a Conta Corrente para emissão do Boleto "
+      "Bancário"}},
     {"an invoice customer of a company without tax regime",
      [](KitprepTest& t) {
          t.addCustomer(1001, {{"ID_EMPRESA", base::empresaPedido}});
      },
-     {"Código Pessoa : C1001 Erro: Não permite imprimir NF de empresa sem regime tributário"}},
+     {"Código Pessoa : C1001 - Cliente 1001 Erro: Não permite imprimir NF de empresa sem regime tributário"}},
     {"an order customer of a company with tax regime",
      [](KitprepTest& t) {
          t.addCustomer(1001, {{"ID_NAT_OPERACAO", base::natPedido}});
      },
-     {"Código Pessoa : C1001 Erro: Não permite imprimir pedido de empresa com regime tributário"}},
+     {"Código Pessoa : C1001 - Cliente 1001 Erro: Não permite imprimir pedido de empresa com regime "
+      "tributário"}},
     {"an order customer of another company",
      [](KitprepTest& t) {
          insertRow(*t.central, "CAD_PESSOA",
@@ -158,12 +162,12 @@ const CheckCase kCases[] = {
                     {"CT_EMPRESA", "S"}});
          t.addCustomer(1001, {{"ID_NAT_OPERACAO", base::natPedido}, {"ID_EMPRESA", 103}});
      },
-     {"Código Pessoa : C1001 Erro: Não permite imprimir pedido de outra empresa"}},
+     {"Código Pessoa : C1001 - Cliente 1001 Erro: Não permite imprimir pedido de outra empresa"}},
     {"a nature that is none of the five",
      [](KitprepTest& t) {
          t.addCustomer(1001, {{"ID_NAT_OPERACAO", base::natSemUso}});
      },
-     {"Código Pessoa : C1001 Erro: Natureza de Operacao inválida"}},
+     {"Código Pessoa : C1001 - Cliente 1001 Erro: Natureza de Operacao inválida"}},
     {"an empty nature",
      [](KitprepTest& t) {
          t.addCustomer(1001, {{"ID_NAT_OPERACAO", nullptr}});
@@ -279,7 +283,8 @@ TEST_F(KitprepTest, DailyOriginLogsIntoTheMainWindowAndPriceTablesOnlyReport) {
     PcValidaEmpresaCliente(*central, base::regiao, kOrigemDiaria, pf);
     EXPECT_EQ(pf.flag, 0);
     EXPECT_EQ(pf.logPrincipal,
-              std::vector<std::string>{"Código Pessoa : C1001 Erro: Faltou indicar a Empresa do Cliente"});
+              std::vector<std::string>{
+                  "Código Pessoa : C1001 - Cliente 1001 Erro: Faltou indicar a Empresa do Cliente"});
     EXPECT_TRUE(pf.logInicial.empty());
 }
 

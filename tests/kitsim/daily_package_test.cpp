@@ -78,11 +78,26 @@ TEST_F(DailyPackageTest, ALaterReceiveMergesWhatTheCentralSentAndKeepsWhatTheKit
     ASSERT_FALSE(collected.empty());
 
     // Meanwhile at the head office: a price changes, a customer is renamed, a message is written.
-    demo.exec("update TAB_PRECO_TABELA set VL_PRECO = 9.99 where ID_TABELA_PRECO = 2 and ID_PRODUTO = 1;\n"
-              "update CAD_PESSOA set NM_PESSOA = 'Padaria D''Ávila Nova' where ID_PESSOA = 1000;\n"
-              "insert into SIS_COMUNICACAO (ID_COMUNICACAO, DT_COMUNICACAO, HO_COMUNICACAO, ID_REMETENTE,"
-              " ID_DESTINATARIO, DS_ASSUNTO, DS_COMUNICACAO) values (900, '2026-03-03', '08:00:00', 1, 2,"
-              " 'Nova tabela de preços', 'Confira os preços novos.');\n");
+    demo.exec(
+        "update TAB_PRECO_TABELA set VL_PRECO = 9.99 where ID_TABELA_PRECO = 2 and ID_PRODUTO = 1;\n"
+        "update CAD_PESSOA set NM_PESSOA = 'Padaria D''Ávila Nova' where ID_PESSOA = 1000;\n"
+        "insert into SIS_COMUNICACAO (ID_COMUNICACAO, DT_COMUNICACAO, HO_COMUNICACAO, ID_REMETENTE,"
+        " ID_DESTINATARIO, DS_ASSUNTO, DS_COMUNICACAO) values (900, '2026-03-03', '08:00:00', 1, 2,"
+        " 'Nova tabela de preços', 'Confira os preços novos.');\n"
+        // the central's copy of a sale of this trip, still open and overdue: the kit wrote it itself
+        "insert into MOV_FINANCEIRO (ID_FINANCEIRO, DT_EMISSAO, NO_DOCUMENTO, ID_PESSOA, ID_TP_MOV_FINANC,"
+        " DT_VENCTO, VL_DOCUMENTO, ID_ATUALIZA_KIT) values (990001, '2026-03-02', '9001/1', 1003, 2,"
+        " '2026-03-03', 12.34, " +
+        std::to_string(trip) +
+        ");\n"
+        // another kit's sale of the region, whose central document key is also a key of this kit's
+        "insert into MOV_FINANCEIRO (ID_FINANCEIRO, DT_EMISSAO, NO_DOCUMENTO, ID_PESSOA, ID_TP_MOV_FINANC,"
+        " DT_VENCTO, VL_DOCUMENTO, ID_ATUALIZA_KIT, ID_NF_COMERCIO) values (990002, '2026-03-02', '7001/1',"
+        " 1003, 2, '2026-03-03', 56.78, " +
+        std::to_string(trip + 1) + ", " + kitRows("select min(ID_NF_COMERCIO) from MOV_NF_COMERCIO").at(0) +
+        ");\n");
+    const std::vector<std::string> ofTheTrip =
+        kitRows("select count(*) from MOV_FINANCEIRO where ID_ATUALIZA_KIT = " + std::to_string(trip));
     const db::Date due{2026, 3, 20};
     transport::FtpClient client;
     const transport::FtpSettings s{ftp->host(), ftp->user(), ftp->password(), "Vendedores"};
@@ -111,6 +126,17 @@ TEST_F(DailyPackageTest, ALaterReceiveMergesWhatTheCentralSentAndKeepsWhatTheKit
     EXPECT_EQ(kitRows("select ID_FINANCEIRO_CENTRAL, DT_BAIXA, VL_BAIXA from MOV_FINANCEIRO"
                       " where ID_FINANCEIRO_CENTRAL is not null and DT_BAIXA is not null order by 1"),
               collected);
+    // The central's copies of the kit's own movements of the trip are not taken a second time: the kit's
+    // count of the trip's movements is what the central's reconciliation compares.
+    EXPECT_EQ(kitRows("select count(*) from MOV_FINANCEIRO where ID_ATUALIZA_KIT = " + std::to_string(trip)),
+              ofTheTrip);
+    EXPECT_EQ(kitRows("select count(*) from MOV_FINANCEIRO where ID_FINANCEIRO_CENTRAL = 990001"),
+              std::vector<std::string>{"0"});
+    // Another kit's receivable is kept without the central's document key, which names no sale of this kit.
+    EXPECT_EQ(
+        kitRows(
+            "select ID_NF_COMERCIO, VL_DOCUMENTO from MOV_FINANCEIRO where ID_FINANCEIRO_CENTRAL = 990002"),
+        std::vector<std::string>{"<null>|56.78"});
     // The trip stays the kit's; the central's settings are taken.
     EXPECT_EQ(
         kitRows(

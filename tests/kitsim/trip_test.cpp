@@ -108,15 +108,23 @@ TEST_F(TripTest, DocumentsAreNumberedFromTheLentBlocksInOrder) {
     for (const auto& m : models) {
         SCOPED_TRACE(m.model);
         std::vector<int> numbers;
-        db::Statement q(*tx, "select NR_NOTA_FISCAL, DS_SERIE_NF, ID_EMPRESA from MOV_NF_COMERCIO"
-                             " where ID_MODELO_DOC = :m order by ID_NF_COMERCIO");
+        db::Statement q(*tx, "select d.NR_NOTA_FISCAL, d.DS_SERIE_NF, d.ID_EMPRESA, n.ID_CLIENTE_NOVO"
+                             " from MOV_NF_COMERCIO d"
+                             " left join CAD_CLIENTE_NOVO n on n.ID_NF_COMERCIO = d.ID_NF_COMERCIO"
+                             " where d.ID_MODELO_DOC = :m order by d.ID_NF_COMERCIO");
         q.set("m", m.model);
         q.open();
+        int novos = 0;
         while (q.fetch()) {
             numbers.push_back(static_cast<int>(q.asInt("NR_NOTA_FISCAL")));
             EXPECT_EQ(q.asText("DS_SERIE_NF"), m.series);
-            EXPECT_EQ(q.asInt("ID_EMPRESA"), 1); // the company that owns the numbering
+            // The company that owns the numbering; a customer registered on the road buys on an order of
+            // the company for new customers, which has no tax regime.
+            const bool novo = !q.isNull("ID_CLIENTE_NOVO");
+            novos += novo;
+            EXPECT_EQ(q.asInt("ID_EMPRESA"), novo ? erp::demo::kCompanyOrders : erp::demo::kCompany);
         }
+        EXPECT_EQ(novos > 0, m.model == 87) << "new customers buy on orders only";
         // The run is long enough to use up the small first block.
         ASSERT_GT(numbers.size(), static_cast<std::size_t>(m.last - m.first + 1));
         std::vector<int> expected;
@@ -183,6 +191,14 @@ TEST_F(TripTest, ThreeDaysWithTheDefaultsHoldEveryKindOfRecord) {
          "select count(*) from MOV_FINANCEIRO where ID_TP_PAGTO = -8 and NO_CHEQUE is not null"},
         {"debit card", "select count(*) from MOV_FINANCEIRO where ID_TP_PAGTO = -9 and DT_BAIXA is not null"},
         {"deposit", "select count(*) from MOV_FINANCEIRO where ID_TP_PAGTO = -7 and ID_CONTA > 0"},
+        {"seller's own boleto",
+         "select count(*) from MOV_FINANCEIRO where ID_TP_PAGTO = -2 and ID_TP_COBRANCA = -1"},
+        {"head office's boleto",
+         "select count(*) from MOV_FINANCEIRO where ID_TP_PAGTO = -2 and ID_TP_COBRANCA is null"},
+        {"bonus without movements",
+         "select count(*) from MOV_NF_COMERCIO d inner join TAB_PARAMETRO p"
+         " on p.ID_NAT_OPERACAO_BONIFICACAO = d.ID_NAT_OPERACAO where d.ID_MODELO_DOC = 87"
+         " and not exists (select 1 from MOV_FINANCEIRO f where f.ID_NF_COMERCIO = d.ID_NF_COMERCIO)"},
         {"invoice", "select count(*) from MOV_NF_COMERCIO where ID_MODELO_DOC = 83"},
         {"order", "select count(*) from MOV_NF_COMERCIO where ID_MODELO_DOC = 87"},
         {"situation 4", "select count(*) from MOV_NF_COMERCIO where ID_ST_NF = 4"},

@@ -1,9 +1,11 @@
 // The commission report: the result and commission lines, the sales and expenses a seller's period
 // takes, and the checks that refuse a period whose data is not complete.
 
+#include "erp/office.h"
 #include "reports/commission_report.h"
 #include "reports/report_text.h"
 #include "reports/trip_fixture.h"
+#include "reports/trip_report.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -130,7 +132,9 @@ TEST_F(CommissionReport, ChecksBeforePrinting) {
     EXPECT_EQ(verifica(kVendedor, de, ate), std::nullopt);
     for (int situacao : {1, 2, 6}) {
         const int id = w.documento(1, kNatNf, 10 + situacao, dia(20), "10.00", situacao);
-        EXPECT_EQ(verifica(kVendedor, de, ate), reports::kMsgVendasPendentes) << situacao;
+        EXPECT_EQ(verifica(kVendedor, de, ate), std::string(reports::kMsgVendasPendentes) + ": série 1 nº " +
+                                                    std::to_string(10 + situacao) + " de 20/03/2024")
+            << situacao;
         db::Statement(tx, "delete from mov_nf_comercio where id_nf_comercio = " + std::to_string(id))
             .execute();
     }
@@ -152,7 +156,64 @@ TEST_F(CommissionReport, ChecksBeforePrinting) {
     db::Statement(tx,
                   "update mov_atualiza_kit set dh_atualiza_diaria = '2024-03-10' where id_atualiza_kit = 3")
         .execute();
-    EXPECT_EQ(verifica(kVendedor, de, ate), reports::kMsgVendasPendentes);
+    EXPECT_EQ(verifica(kVendedor, de, ate),
+              std::string(reports::kMsgVendasPendentes) + ": série 1 nº 30 de 10/03/2024");
+    // The refusal names the first three pending documents in date order and counts the others.
+    w.documento(1, kNatPedido, 41, dia(12), "10.00", 1);
+    w.documento(1, kNatPedido, 40, dia(12), "10.00", 1);
+    w.documento(1, kNatPedido, 39, dia(14), "10.00", 2);
+    w.documento(1, kNatPedido, 38, dia(3), "10.00", 6);
+    EXPECT_EQ(verifica(kVendedor, de, ate),
+              std::string(reports::kMsgVendasPendentes) +
+                  ": série PV nº 38 de 03/03/2024, série 1 nº 30 de 10/03/2024, série PV nº 40 de 12/03/2024"
+                  " e mais 2");
+}
+
+// What the office does between trips: the pending sales invoiced up to a date make the period printable,
+// and the shipment and the return of a trip balance every product the trip moved.
+TEST_F(CommissionReport, InvoicingThePendingSalesAndTheTripsStockDocuments) {
+    w.viagem(7, 2, momento(1), momento(20), 2);
+    const int pv1 = w.documento(7, kNatPedido, 201, dia(2), "300.00", 1);
+    const int pv2 = w.documento(7, kNatPedido, 202, dia(19), "40.00", 2);
+    const int nf1 = w.documento(7, kNatNf, 101, dia(3), "100.00", 3);
+    const int cancelado = w.documento(7, kNatNf, 102, dia(3), "100.00", 4);
+    const int outro = w.documento(7, kNatPedido, 203, dia(5), "10.00", 1, kClienteJ, -11, kVendedor2);
+    w.item(pv1, 1, "10");
+    w.item(pv2, 2, "2.5");
+    w.item(nf1, 1, "7");
+    w.item(cancelado, 1, "50");
+
+    const auto aprovados = erp::approveOrders(tx, dia(18), kVendedor);
+    ASSERT_EQ(aprovados.size(), 1u);
+    EXPECT_EQ(aprovados[0].numero, 201);
+    const auto situacao = [&](int id) {
+        return db::scalar(tx,
+                          "select id_st_nf from mov_nf_comercio where id_nf_comercio = " + std::to_string(id))
+            .asInt();
+    };
+    EXPECT_EQ(situacao(pv1), 5);
+    EXPECT_EQ(situacao(pv2), 2);   // after the date
+    EXPECT_EQ(situacao(outro), 1); // another seller
+    EXPECT_EQ(verifica(kVendedor, momento(1), momento(18)), std::nullopt);
+    EXPECT_EQ(erp::approveOrders(tx, dia(20), std::nullopt).size(), 2u);
+    EXPECT_EQ(verifica(kVendedor, momento(1), momento(20)), std::nullopt);
+
+    const erp::StockDocument remessa = erp::shipTrip(tx, 7, 40);
+    EXPECT_GT(remessa.itens, 2);
+    EXPECT_THROW(erp::shipTrip(tx, 7, 40), std::runtime_error);
+    const erp::StockDocument retorno = erp::returnTrip(tx, 7);
+    EXPECT_EQ(retorno.itens, remessa.itens);
+    EXPECT_EQ(retorno.quantidade, remessa.quantidade - dinheiro("19.5"));
+    const auto r = reports::carregaRelatorioViagem(tx, 7, dia(1), dia(20));
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->produtos.size(), static_cast<std::size_t>(remessa.itens));
+    for (const auto& p : r->produtos) {
+        EXPECT_EQ(p.saldo(), db::Decimal{}) << p.produto;
+        EXPECT_EQ(p.remessa, dinheiro("40")) << p.produto;
+    }
+    // An open trip has no return yet.
+    w.viagem(8, 3, momento(1), db::Value(), 1);
+    EXPECT_THROW(erp::returnTrip(tx, 8), std::runtime_error);
 }
 #endif
 

@@ -114,7 +114,8 @@ TEST_F(ReportPdf, CommissionReport) {
     const auto recusa = corvana(
         {"commission-report", "--vendedor", "10", "--de", "01/03/2024", "--ate", "20/03/2024", "--pdf", pdf});
     EXPECT_EQ(recusa.status, 1);
-    EXPECT_THAT(recusa.output, HasSubstr("Existem operações de venda pendentes neste período"));
+    EXPECT_THAT(recusa.output,
+                HasSubstr("Existem operações de venda pendentes neste período: série 1 nº 3 de 04/03/2024"));
 }
 
 } // namespace

@@ -286,7 +286,8 @@ TEST_F(Relatorios, CommissionParametersAndChecks) {
     }
     w->btnImprimir->click();
     EXPECT_EQ(mensagens(), std::vector<std::string>{
-                               "Aviso do Sistema: Existem operações de venda pendentes neste período"});
+                               "Aviso do Sistema: Existem operações de venda pendentes neste período: "
+                               "série 1 nº 999 de 10/03/2024"});
     EXPECT_EQ(previas.size(), 1u);
     w->close();
     processa();
