@@ -191,7 +191,8 @@ void DocumentImport::carregaArquivo(const std::vector<KitRow>& docs) {
     {
         db::Statement q(d.l.central,
                         "select NR_NOTA_FISCAL, DS_SERIE_NF, VL_TOTAL_NF, ID_NF_COMERCIO from mov_nf_comercio"
-                        " where id_atualiza_kit + 0 = ? and NR_NOTA_FISCAL in (" + lista(kPorConsulta) + ")",
+                        " where id_atualiza_kit + 0 = ? and NR_NOTA_FISCAL in (" +
+                            lista(kPorConsulta) + ")",
                         db::Statement::Positional{});
         auto n = numeros.begin();
         while (n != numeros.end()) {
@@ -211,7 +212,8 @@ void DocumentImport::carregaArquivo(const std::vector<KitRow>& docs) {
     std::multimap<std::int64_t, Impl::DeOutraViagem> deOutras;
     {
         db::Statement q(d.l.central,
-                        "select NR_NOTA_FISCAL, DS_SERIE_NF, DS_MODELO_NF, ID_EMPRESA, ID_ATUALIZA_KIT from"
+                        "select NR_NOTA_FISCAL, DS_SERIE_NF, DS_MODELO_NF, ID_EMPRESA, ID_ATUALIZA_KIT,"
+                        " ID_MODELO_DOC from"
                         " mov_nf_comercio where id_atualiza_kit is not null and id_atualiza_kit + 0 <> ?"
                         " and NR_NOTA_FISCAL in (" +
                             lista(kPorConsulta) + ")",
@@ -225,7 +227,7 @@ void DocumentImport::carregaArquivo(const std::vector<KitRow>& docs) {
             while (q.fetch())
                 deOutras.emplace(q.asInt("NR_NOTA_FISCAL"),
                                  Impl::DeOutraViagem{q.field("DS_SERIE_NF"), q.field("DS_MODELO_NF"),
-                                                     q.field("ID_EMPRESA"),
+                                                     q.field("ID_EMPRESA"), q.field("ID_MODELO_DOC"),
                                                      static_cast<int>(q.asInt("ID_ATUALIZA_KIT"))});
             q.close();
         }
@@ -240,7 +242,8 @@ void DocumentImport::carregaArquivo(const std::vector<KitRow>& docs) {
                         " inner join cad_end_pessoa cep on (cep.id_pessoa = pe.id_pessoa"
                         " and (cep.st_fatura = 'S' or cep.st_entrega = 'S'))"
                         " inner join tab_cidade tc on (tc.id_cidade = cep.id_cidade)"
-                        " where pe.id_pessoa in (" + lista(kPorConsulta) + ") order by cep.id_end_pessoa",
+                        " where pe.id_pessoa in (" +
+                            lista(kPorConsulta) + ") order by cep.id_end_pessoa",
                         db::Statement::Positional{});
         auto c = clientes.begin();
         while (c != clientes.end()) {
@@ -251,7 +254,8 @@ void DocumentImport::carregaArquivo(const std::vector<KitRow>& docs) {
             q.open();
             while (q.fetch()) {
                 Impl::EnderecosCliente& e = enderecos[static_cast<int>(q.asInt("id_pessoa"))];
-                const Impl::Endereco achado{q.field("id_end_pessoa"), q.field("id_cidade"), q.field("sg_estado")};
+                const Impl::Endereco achado{q.field("id_end_pessoa"), q.field("id_cidade"),
+                                            q.field("sg_estado")};
                 if (!e.fatura && q.asText("st_fatura") == "S") e.fatura = achado;
                 if (!e.entrega && q.asText("st_entrega") == "S") e.entrega = achado;
             }
@@ -267,7 +271,8 @@ void DocumentImport::carregaArquivo(const std::vector<KitRow>& docs) {
         while (q.fetch())
             opcoes.emplace(q.asInt("id_pessoa"), q.asText("cd_op_preco_produto"));
     }
-    d.itensPorDocumento = KitRow::grouped(d.l.transfer, "select * from mov_nf_comercio_item", "ID_NF_COMERCIO");
+    d.itensPorDocumento =
+        KitRow::grouped(d.l.transfer, "select * from mov_nf_comercio_item", "ID_NF_COMERCIO");
     d.importados = std::move(importados);
     d.deOutrasViagens = std::move(deOutras);
     d.enderecos = std::move(enderecos);
@@ -286,8 +291,8 @@ std::optional<int> DocumentImport::documentoImportado(const KitRow& doc) {
         std::optional<int> central;
         const auto [de, ate] = importados->equal_range(doc.asInt("NR_NOTA_FISCAL"));
         for (auto i = de; i != ate; ++i)
-            if (mesmaSerie(i->second.serie, doc["DS_SERIE_NF"]) && mesmoTotal(i->second.total, doc["VL_TOTAL_NF"]) &&
-                (!central || i->second.id < *central))
+            if (mesmaSerie(i->second.serie, doc["DS_SERIE_NF"]) &&
+                mesmoTotal(i->second.total, doc["VL_TOTAL_NF"]) && (!central || i->second.id < *central))
                 central = i->second.id;
         return central;
     }
@@ -331,6 +336,11 @@ std::optional<int> DocumentImport::viagemDoMesmoDocumento(const KitRow& doc) {
             const Impl::DeOutraViagem& o = i->second;
             if (!mesmaSerie(o.serie, doc["DS_SERIE_NF"]) || !mesmaSerie(o.modelo, doc["DS_MODELO_NF"]))
                 continue;
+            // The document's model (invoice, order, a shipment note of the office): another model is
+            // another numbering.
+            if (!o.modeloDoc.isNull() && !doc.isNull("ID_MODELO_DOC") &&
+                o.modeloDoc.asInt() != doc.asInt("ID_MODELO_DOC"))
+                continue;
             if (o.empresa.isNull() || doc.isNull("ID_EMPRESA")) continue;
             const std::int64_t empresa = doc.asInt("ID_EMPRESA");
             bool mesma = o.empresa.asInt() == empresa;
@@ -354,12 +364,15 @@ std::optional<int> DocumentImport::viagemDoMesmoDocumento(const KitRow& doc) {
                                  " where n.NR_NOTA_FISCAL = :numero"
                                  " and n.DS_SERIE_NF is not distinct from :serie"
                                  " and n.DS_MODELO_NF is not distinct from :modelo"
+                                 " and (n.ID_MODELO_DOC is null or cast(:modelodoc as integer) is null"
+                                 " or n.ID_MODELO_DOC = :modelodoc)"
                                  " and n.id_atualiza_kit is not null and n.id_atualiza_kit <> :kit"
                                  " and (n.ID_EMPRESA = :empresa or n.ID_EMPRESA ="
                                  " (select p.id_empresa from cad_pessoa p where p.id_pessoa = :empresa))");
     q.set("numero", doc["NR_NOTA_FISCAL"])
         .set("serie", doc["DS_SERIE_NF"])
         .set("modelo", doc["DS_MODELO_NF"])
+        .set("modelodoc", doc["ID_MODELO_DOC"])
         .set("kit", d.l.ctx.itIdAtualizaKit)
         .set("empresa", doc["ID_EMPRESA"]);
     q.open();
@@ -438,7 +451,10 @@ std::vector<KitRow> DocumentImport::Impl::itensDe(const KitRow& doc) {
 ColumnValues DocumentImport::Impl::valoresItem(const KitRow& it, const db::Value& idNf) {
     static const ColumnSet colunas(colunasItem());
     ColumnValues v(colunas);
-    v.set("ID_NF_COMERCIO", idNf).set("PO_COMISSAO", 0).set("ST_MANTER_PRECO", "N").set("ST_MANTER_COMISSAO", "N");
+    v.set("ID_NF_COMERCIO", idNf)
+        .set("PO_COMISSAO", 0)
+        .set("ST_MANTER_PRECO", "N")
+        .set("ST_MANTER_COMISSAO", "N");
     for (const std::string& c : kItemCopiado)
         v.set(c, it[c]);
     return v;
@@ -473,12 +489,13 @@ void DocumentImport::Pc_InsertMovNfComercioItens(const KitRow& doc) {
     }
 }
 
-std::optional<std::pair<int, std::string>> DocumentImport::Impl::notaMesclada(const KitRow& doc,
-                                                                              const std::vector<KitRow>& itens) {
-    if (itens.empty() || doc.asInt("ID_ST_NF") == kSituacaoSemNota || itens.back().asText("DS_OBSERVACOES").empty())
+std::optional<std::pair<int, std::string>>
+DocumentImport::Impl::notaMesclada(const KitRow& doc, const std::vector<KitRow>& itens) {
+    if (itens.empty() || doc.asInt("ID_ST_NF") == kSituacaoSemNota ||
+        itens.back().asText("DS_OBSERVACOES").empty())
         return std::nullopt;
-    const int cliente =
-        l.ctx.itClienteNovo ? l.ctx.idNovoCodigoCliente : static_cast<int>(doc.asInt("ID_DESTINATARIO_REMETENTE"));
+    const int cliente = l.ctx.itClienteNovo ? l.ctx.idNovoCodigoCliente
+                                            : static_cast<int>(doc.asInt("ID_DESTINATARIO_REMETENTE"));
     notaCliente.set("id", cliente).open();
     const std::string atual = notaCliente.fetch() ? notaCliente.asText("tx_obs_pessoa") : std::string();
     notaCliente.close();

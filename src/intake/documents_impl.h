@@ -63,7 +63,7 @@ struct DocumentImport::Impl {
     std::optional<db::WorkBlockSender> blocos;
     // The central documents of other trips with the file's numbers (set read), by number.
     struct DeOutraViagem {
-        db::Value serie, modelo, empresa;
+        db::Value serie, modelo, empresa, modeloDoc;
         int viagem = 0;
     };
     std::optional<std::multimap<std::int64_t, DeOutraViagem>> deOutrasViagens;

@@ -362,15 +362,28 @@ TEST_F(DocumentsTest, ADocumentOfAnotherTripIsNotImportedAgain) {
                {"VL_TOTAL_NF", dec("99.00")},
                {"ID_ATUALIZA_KIT", 1}});
     central->commitRetaining();
+    // A shipment note of the office under another trip: another model, another numbering.
+    insertRow(*central, "MOV_NF_COMERCIO",
+              {{"ID_NF_COMERCIO", 901},
+               {"ID_EMPRESA", base::empresa},
+               {"NR_NOTA_FISCAL", 701},
+               {"DS_MODELO_NF", "1"},
+               {"DS_SERIE_NF", "1"},
+               {"ID_MODELO_DOC", 55},
+               {"VL_TOTAL_NF", dec("0.00")},
+               {"ID_ATUALIZA_KIT", 1}});
+    central->commitRetaining();
     kitDoc(1, 700);
-    kitDoc(2, 700, {{"DS_SERIE_NF", "2"}}); // another series: another document
+    kitDoc(2, 700, {{"DS_SERIE_NF", "2"}});  // another series: another document
+    kitDoc(3, 701, {{"ID_MODELO_DOC", 83}}); // an invoice of the number of the shipment note
     commitKit();
     ctx.itIdAtualizaKit = kTrip;
-    EXPECT_EQ(importa(), 1);
+    EXPECT_EQ(importa(), 2);
     ASSERT_EQ(ctx.recusas.size(), 1u);
     EXPECT_EQ(ctx.recusas[0], "Erro: Documento não importado (modelo 1, série 1, número 700) - tabela "
                               "MOV_NF_COMERCIO: já importado na viagem 1; não é importado outra vez");
     EXPECT_EQ(count("select count(*) from mov_nf_comercio where NR_NOTA_FISCAL = 700"), 2);
+    EXPECT_EQ(count("select count(*) from mov_nf_comercio where NR_NOTA_FISCAL = 701"), 2);
 }
 
 // A document may name only a customer of the trip's region (or one registered on the road with it): one
