@@ -907,8 +907,14 @@ void Seller::document(Rng& rng, const Timestamp& at, SellReport& report) {
                                                                           : p_.empresa;
     // Boletos: every other one the seller prints on the road (collection type -1); the others the head
     // office issues (no collection type).
-    std::optional<int> tpCobranca = customer && customer->tpCobranca ? customer->tpCobranca : 1;
-    if (pay && *pay == Pay::Boleto) tpCobranca = boletos_++ % 2 == 0 ? std::optional<int>(-1) : std::nullopt;
+    // As plain values: GCC's optimiser sees an optional here as maybe unset.
+    int tpCobranca = customer && customer->tpCobranca ? *customer->tpCobranca : 1;
+    bool semCobranca = false;
+    if (pay && *pay == Pay::Boleto) {
+        if (boletos_++ % 2 == 0) tpCobranca = -1;
+        else semCobranca = true;
+    }
+    const Value cobranca = semCobranca ? Value() : Value(tpCobranca);
     Row doc{{"ID_NF_COMERCIO", docKey},
             {"ID_EMPRESA", empresa},
             {"NR_NOTA_FISCAL", number},
@@ -920,7 +926,7 @@ void Seller::document(Rng& rng, const Timestamp& at, SellReport& report) {
             {"ID_CIDADE", cidade ? Value(cidade) : Value()},
             {"DT_EMISSAO", at.date},
             {"DT_SAIDA_ENTRADA", at.date},
-            {"ID_TP_COBRANCA", opt(tpCobranca)},
+            {"ID_TP_COBRANCA", cobranca},
             {"VL_PRODUTOS", cents(produtos)},
             {"VL_FRETE", cents(0)},
             {"VL_SEGURO", cents(0)},
@@ -1115,7 +1121,7 @@ void Seller::document(Rng& rng, const Timestamp& at, SellReport& report) {
                                             50)},
                   {"DT_BAIXA", settled ? Value(at.date) : Value()},
                   {"VL_BAIXA", cents(settled ? value : 0)},
-                  {"ID_TP_COBRANCA", opt(tpCobranca)},
+                  {"ID_TP_COBRANCA", cobranca},
                   {"NO_DOC_COBRANCA", docCobranca},
                   {"ID_EMPRESA", empresa},
                   {"ID_TP_PAGTO", tpPagto},
