@@ -8,6 +8,7 @@
 
 #include "db/inserter.h"
 
+#include <functional>
 #include <map>
 #include <set>
 #include <vector>
@@ -186,13 +187,15 @@ void DocumentImport::carregaArquivo(const std::vector<KitRow>& docs) {
         clientes.insert(static_cast<int>(doc.asInt("ID_DESTINATARIO_REMETENTE")));
     }
 
-    // The central documents of the trip with the file's numbers (through the number's index).
-    std::multimap<std::int64_t, Impl::Importado> importados;
-    {
+    // The central documents with the file's numbers (through the number's index), a hundred numbers per
+    // query, of the trip (`daViagem`) or of the other trips.
+    const auto porNumeros = [&](const std::string& colunas, bool daViagem,
+                                const std::function<void(db::Statement&)>& linha) {
         db::Statement q(d.l.central,
-                        "select NR_NOTA_FISCAL, DS_SERIE_NF, VL_TOTAL_NF, ID_NF_COMERCIO from mov_nf_comercio"
-                        " where id_atualiza_kit + 0 = ? and NR_NOTA_FISCAL in (" +
-                            lista(kPorConsulta) + ")",
+                        "select " + colunas + " from mov_nf_comercio where " +
+                            (daViagem ? "id_atualiza_kit + 0 = ?"
+                                      : "id_atualiza_kit is not null and id_atualiza_kit + 0 <> ?") +
+                            " and NR_NOTA_FISCAL in (" + lista(kPorConsulta) + ")",
                         db::Statement::Positional{});
         auto n = numeros.begin();
         while (n != numeros.end()) {
@@ -201,37 +204,25 @@ void DocumentImport::carregaArquivo(const std::vector<KitRow>& docs) {
                 q.setAt(i, n != numeros.end() ? db::Value(*n++) : db::Value());
             q.open();
             while (q.fetch())
-                importados.emplace(q.asInt("NR_NOTA_FISCAL"),
-                                   Impl::Importado{q.field("DS_SERIE_NF"), q.field("VL_TOTAL_NF"),
-                                                   static_cast<int>(q.asInt("ID_NF_COMERCIO"))});
+                linha(q);
             q.close();
         }
-    }
-
+    };
+    std::multimap<std::int64_t, Impl::Importado> importados;
+    porNumeros("NR_NOTA_FISCAL, DS_SERIE_NF, VL_TOTAL_NF, ID_NF_COMERCIO", true, [&](db::Statement& q) {
+        importados.emplace(q.asInt("NR_NOTA_FISCAL"),
+                           Impl::Importado{q.field("DS_SERIE_NF"), q.field("VL_TOTAL_NF"),
+                                           static_cast<int>(q.asInt("ID_NF_COMERCIO"))});
+    });
     // The documents of other trips with the file's numbers: none of them is imported a second time.
     std::multimap<std::int64_t, Impl::DeOutraViagem> deOutras;
-    {
-        db::Statement q(d.l.central,
-                        "select NR_NOTA_FISCAL, DS_SERIE_NF, DS_MODELO_NF, ID_EMPRESA, ID_ATUALIZA_KIT,"
-                        " ID_MODELO_DOC from"
-                        " mov_nf_comercio where id_atualiza_kit is not null and id_atualiza_kit + 0 <> ?"
-                        " and NR_NOTA_FISCAL in (" +
-                            lista(kPorConsulta) + ")",
-                        db::Statement::Positional{});
-        auto n = numeros.begin();
-        while (n != numeros.end()) {
-            q.setAt(0, d.l.ctx.itIdAtualizaKit);
-            for (std::size_t i = 1; i <= kPorConsulta; ++i)
-                q.setAt(i, n != numeros.end() ? db::Value(*n++) : db::Value());
-            q.open();
-            while (q.fetch())
-                deOutras.emplace(q.asInt("NR_NOTA_FISCAL"),
-                                 Impl::DeOutraViagem{q.field("DS_SERIE_NF"), q.field("DS_MODELO_NF"),
-                                                     q.field("ID_EMPRESA"), q.field("ID_MODELO_DOC"),
-                                                     static_cast<int>(q.asInt("ID_ATUALIZA_KIT"))});
-            q.close();
-        }
-    }
+    porNumeros("NR_NOTA_FISCAL, DS_SERIE_NF, DS_MODELO_NF, ID_EMPRESA, ID_ATUALIZA_KIT, ID_MODELO_DOC", false,
+               [&](db::Statement& q) {
+                   deOutras.emplace(q.asInt("NR_NOTA_FISCAL"),
+                                    Impl::DeOutraViagem{q.field("DS_SERIE_NF"), q.field("DS_MODELO_NF"),
+                                                        q.field("ID_EMPRESA"), q.field("ID_MODELO_DOC"),
+                                                        static_cast<int>(q.asInt("ID_ATUALIZA_KIT"))});
+               });
 
     // The billing and delivery addresses of the customers: the lowest address key of each kind.
     std::map<int, Impl::EnderecosCliente> enderecos;

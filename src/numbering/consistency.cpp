@@ -238,16 +238,26 @@ std::vector<LostRange> findLostNumbers(db::Transaction& tx, const std::vector<Bl
     return out;
 }
 
-std::vector<Finding> findLostNumbers(db::Transaction& tx) {
+namespace {
+
+std::vector<Finding> lostNumberFindings(db::Transaction& tx, const std::vector<Block>& blocks) {
     std::vector<Finding> out;
-    for (const LostRange& r : findLostNumbers(tx, readBlocks(tx)))
+    for (const LostRange& r : findLostNumbers(tx, blocks))
         out.push_back({FindingKind::NumerosPerdidos, 0, findingPrefix(r.numbering) + kSufixoNumerosPerdidos});
     return out;
 }
 
+} // namespace
+
+std::vector<Finding> findLostNumbers(db::Transaction& tx) {
+    return lostNumberFindings(tx, readBlocks(tx));
+}
+
 std::vector<Finding> findAllInconsistencies(db::Transaction& tx) {
-    std::vector<Finding> out = findInconsistencies(tx);
-    for (Finding& f : findLostNumbers(tx))
+    // One read of the blocks serves both checks.
+    const std::vector<Block> blocks = readBlocks(tx);
+    std::vector<Finding> out = findInconsistencies(blocks, readTrips(tx));
+    for (Finding& f : lostNumberFindings(tx, blocks))
         out.push_back(std::move(f));
     return out;
 }

@@ -21,10 +21,6 @@ using ::testing::HasSubstr;
 
 namespace {
 
-std::string inDays(int n) {
-    return db::Date::fromDays(db::Date::today().toDays() + n).toDmy();
-}
-
 class DailyUpdateCommand : public KitFixture {
 protected:
     void SetUp() override {

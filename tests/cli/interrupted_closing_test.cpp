@@ -20,10 +20,6 @@ using ::testing::HasSubstr;
 
 namespace {
 
-std::string inDays(int n) {
-    return db::Date::fromDays(db::Date::today().toDays() + n).toDmy();
-}
-
 int occurrences(const std::string& text, const std::string& what) {
     int n = 0;
     for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))

@@ -19,8 +19,6 @@ namespace intake_test {
 using namespace kitsim_test;
 namespace fs = std::filesystem;
 
-inline std::string inDays(int n) { return db::Date::fromDays(db::Date::today().toDays() + n).toDmy(); }
-
 class DailyUpdate : public KitFixture {
 protected:
     void SetUp() override {

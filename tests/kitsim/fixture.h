@@ -19,6 +19,11 @@ namespace kitsim_test {
 
 inline constexpr int kKit = 7;
 
+// The date n days from today, as the command lines take it ("dd/mm/yyyy").
+inline std::string inDays(int n) {
+    return db::Date::fromDays(db::Date::today().toDays() + n).toDmy();
+}
+
 // The blocks lent to the kit: the first invoice and order blocks are small, so that a few days of sales
 // move on to the reserve blocks.
 struct LentBlocks {
