@@ -1,5 +1,4 @@
-// Values into a statement's input message and out of its output message: scaled numbers, texts in the
-// connection's character set, dates, and blobs written and read through the blob API.
+// Values into a statement's input message and out of its output message, blobs included.
 #include "db/statement_impl.h"
 #include "db/win1252.h"
 
