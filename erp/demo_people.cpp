@@ -2,6 +2,7 @@
 #include "erp/demo_writer.h"
 
 #include <array>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
