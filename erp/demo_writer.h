@@ -59,7 +59,7 @@ public:
     void run();
 
 private:
-    // Users, their rights, their messages and the parameter row (demo_data.cpp).
+    // Users, their rights, their messages and the parameter row (demo_office.cpp).
     void usersAndPermissions();
     void mail();
     void parameters();
