@@ -110,6 +110,16 @@ int copyRows(db::Statement& source, db::BatchWriter& insert, const std::vector<s
     return rows;
 }
 
+// Copies the rows of `source` into the transfer layout's table of that name, the columns the layout sends
+// to the kit each in its form.
+int copyInto(db::Transaction& transfer, const std::string& table, db::Statement& source,
+             const std::function<void(const db::Statement&, db::BatchWriter&)>& beforeInsert = {},
+             const std::function<void(const db::Statement&)>& afterInsert = {}) {
+    const Columns c = columnsOf(table);
+    db::BatchWriter insert(transfer, table, c.names);
+    return copyRows(source, insert, c.names, c.forms, beforeInsert, afterInsert);
+}
+
 } // namespace
 
 const char* progressText(Tabela t) {
@@ -119,8 +129,6 @@ const char* progressText(Tabela t) {
 int copyTable(db::Transaction& central, db::Transaction& transfer, Tabela t, const Parametros& par,
               app::Interaction& ui, int pauseMs) {
     const TableSpec& s = spec(t);
-    const Columns c = columnsOf(s.table);
-    db::BatchWriter insert(transfer, s.table, c.names);
     db::Statement source(central, s.query);
     int rows = 0;
     if (t == Tabela::MotivoFinanc) {
@@ -132,8 +140,8 @@ int copyTable(db::Transaction& central, db::Transaction& transfer, Tabela t, con
     }
     if (t == Tabela::Conta) {
         PersonCopier holders(central, transfer, par);
-        rows = copyRows(
-            source, insert, c.names, c.forms,
+        rows = copyInto(
+            transfer, s.table, source,
             [](const db::Statement& src, db::BatchWriter& ins) {
                 if (src.asInt("ID_MODELO_COB_BANCO") == 13) ins.set("NO_NOSSONUMERO_FIXO", "0002");
             },
@@ -141,7 +149,7 @@ int copyTable(db::Transaction& central, db::Transaction& transfer, Tabela t, con
                 if (!src.isNull("ID_TITULAR")) holders.copyHolder(static_cast<int>(src.asInt("ID_TITULAR")));
             });
     } else {
-        rows = copyRows(source, insert, c.names, c.forms);
+        rows = copyInto(transfer, s.table, source);
     }
     finishStep(transfer, rows, s.progress, ui, pauseMs);
     return rows;
@@ -153,39 +161,32 @@ int copyCities(db::Transaction& central, db::Transaction& transfer, app::Interac
     db::Statement source(central, "select * from TAB_CIDADE c"
                                   " where exists (SELECT CEP.id_cidade FROM CAD_END_PESSOA CEP"
                                   " WHERE CEP.id_cidade  = c.id_cidade)");
-    const Columns c = columnsOf("TAB_CIDADE");
-    db::BatchWriter insert(transfer, "TAB_CIDADE", c.names);
-    const int rows = copyRows(source, insert, c.names, c.forms);
+    const int rows = copyInto(transfer, "TAB_CIDADE", source);
     finishStep(transfer, rows, "Cidades OK", ui, pauseMs);
     return rows;
 }
 
 int copyNatures(db::Transaction& central, db::Transaction& transfer, app::Interaction& ui, int pauseMs) {
     ui.busy(true);
-    const Columns c = columnsOf("TAB_NAT_OPERACAO");
     // One query instead of one lookup per nature: the natures some person has.
     db::Statement source(central, "select * from TAB_NAT_OPERACAO n"
                                   " where exists (SELECT CP.id_nat_operacao FROM CAD_PESSOA CP"
                                   " WHERE CP.id_nat_operacao = n.id_nat_operacao)");
-    db::BatchWriter insert(transfer, "TAB_NAT_OPERACAO", c.names);
-    const int rows = copyRows(source, insert, c.names, c.forms);
+    const int rows = copyInto(transfer, "TAB_NAT_OPERACAO", source);
     finishStep(transfer, rows, "Natureza de Operação OK", ui, pauseMs);
     return rows;
 }
 
 int copyIcmsRules(db::Transaction& central, db::Transaction& transfer, app::Interaction& ui, int pauseMs) {
     ui.busy(true);
-    const Columns c = columnsOf("TAB_REGRA_ICMS");
     db::Statement source(central, "select * from TAB_REGRA_ICMS");
-    db::BatchWriter insert(transfer, "TAB_REGRA_ICMS", c.names);
-    const int rows = copyRows(source, insert, c.names, c.forms);
+    const int rows = copyInto(transfer, "TAB_REGRA_ICMS", source);
     finishStep(transfer, rows, "Regras ICMS OK", ui, pauseMs);
     return rows;
 }
 
 int copyProducts(db::Transaction& central, db::Transaction& transfer, app::Interaction& ui, int pauseMs) {
     ui.busy(true);
-    const Columns c = columnsOf("CAD_PRODUTO");
 
     // The products with their NCM row, instead of one rate lookup per product.
     db::Statement source(central,
@@ -198,9 +199,8 @@ int copyProducts(db::Transaction& central, db::Transaction& transfer, app::Inter
                          " where"
                          "  tp.iD_TIPO_ITEM_EFD = 2) p"
                          " left join tab_ncm_nbs n on n.cd_ncm_nbs = coalesce(p.DS_CODIGO_IPI, '')");
-    db::BatchWriter insert(transfer, "CAD_PRODUTO", c.names);
     const int rows =
-        copyRows(source, insert, c.names, c.forms, [](const db::Statement& src, db::BatchWriter& ins) {
+        copyInto(transfer, "CAD_PRODUTO", source, [](const db::Statement& src, db::BatchWriter& ins) {
             db::Decimal aliquota{0, 2};
             if (!src.isNull("NCM_ENCONTRADO")) {
                 const db::Value origem(static_cast<long long>(src.asInt("ID_ORIGEM_MERC")));
@@ -216,10 +216,8 @@ int copyProducts(db::Transaction& central, db::Transaction& transfer, app::Inter
 
 int copyGroupRules(db::Transaction& central, db::Transaction& transfer, app::Interaction& ui, int pauseMs) {
     ui.busy(true);
-    const Columns c = columnsOf("TAB_REGRA_GRUPO");
     db::Statement source(central, "select * from TAB_REGRA_GRUPO");
-    db::BatchWriter insert(transfer, "TAB_REGRA_GRUPO", c.names);
-    const int rows = copyRows(source, insert, c.names, c.forms);
+    const int rows = copyInto(transfer, "TAB_REGRA_GRUPO", source);
     if (rows > 0) transfer.commitRetaining();
     db::Statement cleanup(transfer, " update  tab_regra_grupo"
                                     " set"

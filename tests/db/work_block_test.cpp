@@ -150,6 +150,39 @@ TEST_P(WorkBlockTest, ATextTooLongForAParameterDoesNotFit) {
     EXPECT_THROW(b.generate("SP_GEN_DOC returning_values :x"), db::Error);
 }
 
+// A sender kept for a whole run: its prepared shapes serve after commits, after the connection was opened
+// again, and past the number of shapes it keeps.
+TEST_P(WorkBlockTest, ASenderKeptForTheRunServesAfterCommitsReconnectsAndManyShapes) {
+    const db::ConnectParams params = localParams(file_.empty() ? dir_.file("t.fdb") : "localhost:" + file_);
+    db::Transaction tx(conn_);
+    db::WorkBlockSender sender(tx);
+    sender.run(documento("antes", "um", 0));
+    tx.commit();
+    tx.start();
+    sender.run(documento("depois do commit", "dois", 0));
+    tx.commitRetaining();
+    conn_.open(params); // the transaction is rolled back; its statements are prepared again
+    tx.start();
+    sender.run(documento("depois de reabrir", "três", 0));
+    // Blocks of 1 to 150 statements: as many shapes, more than the sender keeps prepared.
+    for (int n = 1; n <= 150; ++n) {
+        db::WorkBlock b;
+        for (int i = 0; i < n; ++i)
+            b.generate("SP_GEN_DOC");
+        ASSERT_EQ(sender.run(b).size(), static_cast<std::size_t>(n));
+    }
+    sender.run(documento("por fim", "quatro", 0));
+    tx.commit();
+    db::Transaction rd(conn_);
+    db::Statement q(rd, "select NOME from DOC order by ID");
+    std::vector<std::string> nomes;
+    q.open();
+    while (q.fetch())
+        nomes.push_back(q.asText("NOME"));
+    EXPECT_EQ(nomes, (std::vector<std::string>{"antes", "depois do commit", "depois de reabrir", "por fim"}));
+    EXPECT_EQ(db::scalar(rd, "select count(*) from ITEM").asInt(), 8);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, WorkBlockTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Server" : "Embedded"; });
 
