@@ -5,8 +5,8 @@
 #include "platform/platform.h"
 #include "ui/TfrmMenuPrincipal.h"
 #include "ui/TfrmSplash.h"
-#include "ui/corvana_application.h"
-#include "ui/gui_interaction.h"
+#include "ui/support/corvana_application.h"
+#include "ui/support/gui_interaction.h"
 
 #include <chrono>
 #include <cstdio>

@@ -14,8 +14,8 @@
 #include "ui/TfrmRelViagem.h"
 #include "ui/TfrmReprocessar.h"
 #include "ui/TfrmSplash.h"
-#include "ui/corvana_application.h"
-#include "ui/gui_interaction.h"
+#include "ui/support/corvana_application.h"
+#include "ui/support/gui_interaction.h"
 
 #include <QStringList>
 

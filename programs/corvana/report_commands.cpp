@@ -6,7 +6,7 @@
 #include "reports/trip_report.h"
 #include "ui/TfrmRelComissaoVend.h"
 #include "ui/TfrmRelatorioViagem.h"
-#include "ui/report_renderer.h"
+#include "ui/support/report_renderer.h"
 
 #include <QGuiApplication>
 

@@ -26,6 +26,7 @@ Central::Central(Interaction& ui, std::string settingsFile, char sep)
     : ui_(ui), settingsFile_(std::move(settingsFile)), sep_(sep) {}
 
 Central::~Central() {
+    blocos_.reset();
     templateTx_.reset();
     centralTx_.reset();
 }
@@ -57,14 +58,24 @@ db::ConnectParams Central::paramsFor(const std::string& database) const {
 }
 
 db::Transaction& Central::centralTx() {
-    if (!centralTx_) centralTx_ = std::make_unique<db::Transaction>(central_);
-    else if (!centralTx_->isActive()) centralTx_->start();
+    if (!centralTx_)
+        centralTx_ = std::make_unique<db::Transaction>(central_);
+    else if (!centralTx_->isActive())
+        centralTx_->start();
     return *centralTx_;
 }
 
+db::WorkBlockSender& Central::blocosCentral() {
+    db::Transaction& tx = centralTx();
+    if (!blocos_) blocos_ = std::make_unique<db::WorkBlockSender>(tx);
+    return *blocos_;
+}
+
 db::Transaction& Central::templateTx() {
-    if (!templateTx_) templateTx_ = std::make_unique<db::Transaction>(template_);
-    else if (!templateTx_->isActive()) templateTx_->start();
+    if (!templateTx_)
+        templateTx_ = std::make_unique<db::Transaction>(template_);
+    else if (!templateTx_->isActive())
+        templateTx_->start();
     return *templateTx_;
 }
 
@@ -120,7 +131,8 @@ bool Central::Pc_ConectaBanco() {
         ui_.busy(false);
         const std::string why = falhaConexao(e, session_.templateDatabase);
         if (why == kMsgConexao)
-            ui_.message(MessageKind::Plain, "", std::string("Banco Vazio não encontrado.") + session_.templateDatabase);
+            ui_.message(MessageKind::Plain, "",
+                        std::string("Banco Vazio não encontrado.") + session_.templateDatabase);
         ui_.message(MessageKind::Error, kTitleAviso, why);
         return false;
     }
@@ -183,7 +195,9 @@ std::string Central::FcCaminhoBancoDados(const std::string& relative) const {
     return app::FcCaminhoBancoDados(session_.sServidor, session_.sPath, relative, sep_);
 }
 
-std::string Central::FcPastaAnterior(const std::string& path) const { return app::FcPastaAnterior(path, sep_); }
+std::string Central::FcPastaAnterior(const std::string& path) const {
+    return app::FcPastaAnterior(path, sep_);
+}
 
 std::string Central::Fc_CaminhoTRansfer(const std::string& relative) const {
     return session_.itPastaTransfer + relative;

@@ -5,6 +5,7 @@
 #include "app/session.h"
 #include "app/settings.h"
 #include "db/db.h"
+#include "db/work_block.h"
 
 #include <memory>
 #include <optional>
@@ -14,7 +15,8 @@ namespace app {
 
 class IniFile;
 
-inline constexpr const char* kMsgConexao = "Dados do arquivo de inicialização incorreto ou servidor inativo...";
+inline constexpr const char* kMsgConexao =
+    "Dados do arquivo de inicialização incorreto ou servidor inativo...";
 inline constexpr const char* kTemplateRelative = "DATATRANSFERVAZIO.FDB";
 
 class Central {
@@ -61,6 +63,9 @@ public:
     db::Connection& central() { return central_; }
     // The single transaction of the central connection; started when the connection opens.
     db::Transaction& centralTx();
+    // The sender of work blocks on that transaction, kept for the whole run: a block shape is prepared
+    // once, however many files and kits use it.
+    db::WorkBlockSender& blocosCentral();
     db::Connection& templateConnection() { return template_; }
     db::Transaction& templateTx();
 
@@ -75,6 +80,7 @@ private:
     db::Connection template_;
     std::unique_ptr<db::Transaction> centralTx_;
     std::unique_ptr<db::Transaction> templateTx_;
+    std::unique_ptr<db::WorkBlockSender> blocos_; // after centralTx_: goes before it
 };
 
 // The backup reminder text, when the backup tool's file asks for it and the last backup is at least

@@ -4,11 +4,16 @@ namespace data {
 
 std::string situacaoNome(int situacao) {
     switch (situacao) {
-    case 1: return "1-Aberto";
-    case 2: return "2-Finalizado";
-    case 3: return "3-Finalizado com Erro";
-    case 4: return "4-Finalizado Manualmente";
-    default: return "";
+    case 1:
+        return "1-Aberto";
+    case 2:
+        return "2-Finalizado";
+    case 3:
+        return "3-Finalizado com Erro";
+    case 4:
+        return "4-Finalizado Manualmente";
+    default:
+        return "";
     }
 }
 

@@ -20,6 +20,8 @@ db::Connection makeTransferDatabase(const std::string& templateFile, const std::
     return db::Connection::attach(connection);
 }
 
-db::Connection openTransferDatabase(const db::ConnectParams& connection) { return db::Connection::attach(connection); }
+db::Connection openTransferDatabase(const db::ConnectParams& connection) {
+    return db::Connection::attach(connection);
+}
 
 } // namespace data

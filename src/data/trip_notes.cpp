@@ -2,9 +2,11 @@
 
 namespace data {
 
-void PcAtualizaTxFechamento(db::Transaction& central, const std::string& texto, int idAtualizaKit, bool commit) {
-    db::Value atual = db::scalar(central, " select tx_fechamento from mov_atualiza_kit where id_atualiza_kit = :ID",
-                                 {{"ID", idAtualizaKit}});
+void PcAtualizaTxFechamento(db::Transaction& central, const std::string& texto, int idAtualizaKit,
+                            bool commit) {
+    db::Value atual =
+        db::scalar(central, " select tx_fechamento from mov_atualiza_kit where id_atualiza_kit = :ID",
+                   {{"ID", idAtualizaKit}});
     const std::string notas = atual.isNull() ? std::string() : atual.asText();
     const bool vazias = notas.find_first_not_of(" \t\r\n") == std::string::npos;
     db::Statement up(central, " update mov_atualiza_kit set tx_fechamento = :TX where id_atualiza_kit = :ID");

@@ -54,7 +54,15 @@ void WorkBlock::update(const std::string& table, const std::vector<std::pair<std
 struct WorkBlockSender::Impl {
     Transaction& tx;
     std::map<std::string, std::set<std::string>> blobs; // text blob columns by table (upper case)
-    std::map<std::string, db::Statement> prepared;      // by text
+    // The prepared blocks by text, each with the moment it was last used: a sender kept for a whole run
+    // (every file of every kit) keeps the most recently used shapes and frees the others.
+    static constexpr std::size_t kMostPrepared = 96;
+    struct Prepared {
+        db::Statement statement;
+        std::uint64_t lastUse = 0;
+    };
+    std::map<std::string, Prepared> prepared;
+    std::uint64_t uses = 0;
 
     explicit Impl(Transaction& t) : tx(t) {}
 
@@ -82,10 +90,21 @@ struct WorkBlockSender::Impl {
     // The prepared block of that text, with the values bound.
     db::Statement& bound(const std::string& sql, const std::vector<Value>& values) {
         auto it = prepared.find(sql);
-        if (it == prepared.end()) it = prepared.emplace(sql, db::Statement(tx, sql, db::Statement::Positional{})).first;
+        if (it == prepared.end()) {
+            if (prepared.size() >= kMostPrepared) {
+                auto oldest = prepared.begin();
+                for (auto p = prepared.begin(); p != prepared.end(); ++p)
+                    if (p->second.lastUse < oldest->second.lastUse) oldest = p;
+                prepared.erase(oldest);
+            }
+            it =
+                prepared.emplace(sql, Prepared{db::Statement(tx, sql, db::Statement::Positional{}), 0}).first;
+        }
+        it->second.lastUse = ++uses;
+        db::Statement& st = it->second.statement;
         for (std::size_t i = 0; i < values.size(); ++i)
-            it->second.setAt(i, values[i]);
-        return it->second;
+            st.setAt(i, values[i]);
+        return st;
     }
 
     // The block's text and the values of its parameters, in order.
@@ -108,7 +127,8 @@ struct WorkBlockSender::Impl {
         for (const auto& s : b.statements_) {
             switch (s.kind) {
             case WorkBlock::Statement::Kind::Generate:
-                body += "  execute procedure " + s.name + " returning_values :K" + std::to_string(nextKey++) + ";\n";
+                body += "  execute procedure " + s.name + " returning_values :K" + std::to_string(nextKey++) +
+                        ";\n";
                 break;
             case WorkBlock::Statement::Kind::Insert: {
                 std::string names, vals;
@@ -123,7 +143,8 @@ struct WorkBlockSender::Impl {
                 std::string sets;
                 const std::size_t last = s.columns.size() - 1;
                 for (std::size_t c = 0; c < last; ++c)
-                    sets += (c ? ", " : "") + s.columns[c] + " = " + operand(s.name, s.columns[c], s.operands[c]);
+                    sets +=
+                        (c ? ", " : "") + s.columns[c] + " = " + operand(s.name, s.columns[c], s.operands[c]);
                 body += "  update " + s.name + " set " + sets + " where " + s.columns[last] + " = " +
                         operand(s.name, s.columns[last], s.operands[last]) + ";\n";
                 break;
@@ -156,8 +177,8 @@ bool WorkBlockSender::fits(const WorkBlock& block) {
     for (const auto& s : block.statements_)
         for (std::size_t c = 0; c < s.operands.size(); ++c) {
             const auto* v = std::get_if<Value>(&s.operands[c]);
-            if (v && !v->isNull() && v->kind() == Value::Kind::Text && impl_->isTextBlob(s.name, s.columns[c]) &&
-                characters(v->asText()) > kLongestBlockText)
+            if (v && !v->isNull() && v->kind() == Value::Kind::Text &&
+                impl_->isTextBlob(s.name, s.columns[c]) && characters(v->asText()) > kLongestBlockText)
                 return false;
         }
     return true;

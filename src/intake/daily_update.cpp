@@ -58,7 +58,8 @@ void gravaLinhas(const std::string& arquivo, const std::vector<std::string>& lin
     const std::string temp = arquivo + ".tmp";
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        for (const auto& l : linhas) out << l << "\r\n";
+        for (const auto& l : linhas)
+            out << l << "\r\n";
         out.close();
         if (!out) throw std::runtime_error("Não foi possível gravar " + arquivo);
     }
@@ -72,7 +73,8 @@ void apaga(const std::string& arquivo) {
 
 // A name under which `name` can be filed in `folder` without replacing an older file there: the name
 // itself, or the name with the import's stamp before its extension.
-std::string nomeLivre(const std::string& folder, const std::string& name, const std::string& stamp, char sep) {
+std::string nomeLivre(const std::string& folder, const std::string& name, const std::string& stamp,
+                      char sep) {
     if (!platform::fileExists(folder + sep + name)) return name;
     const std::string base = transport::RemoveExtensao(name);
     const std::string ext = name.size() > base.size() ? name.substr(base.size()) : std::string();
@@ -100,13 +102,16 @@ std::string razao(const std::exception& e) {
 
 } // namespace
 
-std::string agora() { return db::Timestamp::now().toDmyHms(); }
+std::string agora() {
+    return db::Timestamp::now().toDmyHms();
+}
 
 std::vector<ViagemAberta> viagensAbertas(db::Transaction& central) {
-    db::Statement q(central,
-                    "select a.no_kit, ' Kit' || a.no_kit || ' - ' || c.nm_pessoa as nm_pessoa, a.id_atualiza_kit, "
-                    "a.id_vendedor, a.id_empresa, a.id_regiao_venda from mov_atualiza_kit a inner join cad_pessoa c "
-                    "on c.id_pessoa = a.id_vendedor where a.dh_atualiza_final is null order by c.nm_pessoa");
+    db::Statement q(
+        central,
+        "select a.no_kit, ' Kit' || a.no_kit || ' - ' || c.nm_pessoa as nm_pessoa, a.id_atualiza_kit, "
+        "a.id_vendedor, a.id_empresa, a.id_regiao_venda from mov_atualiza_kit a inner join cad_pessoa c "
+        "on c.id_pessoa = a.id_vendedor where a.dh_atualiza_final is null order by c.nm_pessoa");
     std::vector<ViagemAberta> out;
     q.open();
     while (q.fetch()) {
@@ -122,7 +127,8 @@ std::vector<ViagemAberta> viagensAbertas(db::Transaction& central) {
     return out;
 }
 
-AtualizacaoDiaria::AtualizacaoDiaria(app::Central& central, app::Interaction& ui, AmbienteAtualizacaoDiaria ambiente)
+AtualizacaoDiaria::AtualizacaoDiaria(app::Central& central, app::Interaction& ui,
+                                     AmbienteAtualizacaoDiaria ambiente)
     : central_(central), ui_(ui), amb_(std::move(ambiente)) {}
 
 AtualizacaoDiaria::~AtualizacaoDiaria() = default;
@@ -141,7 +147,9 @@ void AtualizacaoDiaria::anotaRecusas(int idAtualizaKit) {
         notas(ctx_.recusas[ctx_.recusasAnotadas], idAtualizaKit);
 }
 
-void AtualizacaoDiaria::fechaTransferencia() { central_.templateConnection().close(); }
+void AtualizacaoDiaria::fechaTransferencia() {
+    central_.templateConnection().close();
+}
 
 ResultadoAtualizacaoDiaria AtualizacaoDiaria::processar(const EntradaAtualizacaoDiaria& entrada) {
     try {
@@ -194,9 +202,10 @@ ResultadoAtualizacaoDiaria AtualizacaoDiaria::executa(const EntradaAtualizacaoDi
     // 4. The price tables of the trip's region.
     {
         kitprep::Preflight pf;
-        const std::string problema =
-            kitprep::PcValidaTabelasPreco(central_.centralTx(), viagem.idRegiaoVenda, kitprep::kOrigemDiaria, pf);
-        if (!problema.empty()) return recusa(app::MessageKind::Warning, problema, FocoAtualizacaoDiaria::Nenhum);
+        const std::string problema = kitprep::PcValidaTabelasPreco(central_.centralTx(), viagem.idRegiaoVenda,
+                                                                   kitprep::kOrigemDiaria, pf);
+        if (!problema.empty())
+            return recusa(app::MessageKind::Warning, problema, FocoAtualizacaoDiaria::Nenhum);
     }
 
     // One daily update per kit, from any workstation: refused before anything is received.
@@ -212,7 +221,8 @@ ResultadoAtualizacaoDiaria AtualizacaoDiaria::executa(const EntradaAtualizacaoDi
     // 6. The receive program, brought up to date from the update folder.
     pc_VerificaUpdateServidor(amb_.programaRecepcao);
     if (!platform::fileExists(amb_.pastaPrograma + amb_.programaRecepcao))
-        return recusa(app::MessageKind::Plain, amb_.programaRecepcao + " não encontrado na pasta: " + amb_.pastaPrograma,
+        return recusa(app::MessageKind::Plain,
+                      amb_.programaRecepcao + " não encontrado na pasta: " + amb_.pastaPrograma,
                       FocoAtualizacaoDiaria::Nenhum);
 
     // 7.
@@ -242,10 +252,9 @@ void AtualizacaoDiaria::recebe(const std::string& kit, ResultadoAtualizacaoDiari
 
     // The password stays off the command line: "-" has the program read it from the settings file.
     platform::Process recepcao;
-    const bool iniciado =
-        recepcao.start({amb_.pastaPrograma + amb_.programaRecepcao, s.sHostFtp, s.sUsuarioFtp, "-",
-                        transport::kitFolderName(kit), kExchange},
-                       amb_.pastaPrograma, {"CORVANA_INI=" + central_.settingsFile()});
+    const bool iniciado = recepcao.start({amb_.pastaPrograma + amb_.programaRecepcao, s.sHostFtp,
+                                          s.sUsuarioFtp, "-", transport::kitFolderName(kit), kExchange},
+                                         amb_.pastaPrograma, {"CORVANA_INI=" + central_.settingsFile()});
     if (!iniciado) {
         ui_.message(app::MessageKind::Plain, "", semBancos);
         throw Parada{semBancos};
@@ -270,9 +279,12 @@ void AtualizacaoDiaria::recebe(const std::string& kit, ResultadoAtualizacaoDiari
         const auto proximo = std::chrono::steady_clock::now() + std::chrono::milliseconds(amb_.intervaloMs);
         do {
             const int passo = std::min(amb_.intervaloMs, 10);
-            if (amb_.esperar) amb_.esperar(passo);
-            else std::this_thread::sleep_for(std::chrono::milliseconds(passo));
-        } while (std::chrono::steady_clock::now() < proximo && !platform::fileExists(bancos) && recepcao.running());
+            if (amb_.esperar)
+                amb_.esperar(passo);
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(passo));
+        } while (std::chrono::steady_clock::now() < proximo && !platform::fileExists(bancos) &&
+                 recepcao.running());
     }
 }
 
@@ -301,8 +313,8 @@ void AtualizacaoDiaria::PcTransmissaoFtp(const std::string& vencimento, int tipo
     progresso("Verificando banco(s) do vendedor");
     {
         kitprep::ClienteNovo clienteNovo;
-        kitprep::FcParametrosClienteNovo(central_.centralTx(), tipo == ApenasRecebe ? "ler" : "gerar", clienteNovo,
-                                         ui_);
+        kitprep::FcParametrosClienteNovo(central_.centralTx(), tipo == ApenasRecebe ? "ler" : "gerar",
+                                         clienteNovo, ui_);
     }
     // 4.
     if (tipo == RecebeEEnvia || tipo == ApenasRecebe) {
@@ -328,7 +340,8 @@ void AtualizacaoDiaria::PcTransmissaoFtp(const std::string& vencimento, int tipo
                 try {
                     const std::string relativo = std::string(transport::kTransfer) + sep +
                                                  transport::kitFolderName(kit) + sep + kExchange + sep + X;
-                    central_.templateConnection().open(central_.paramsFor(central_.FcCaminhoBancoDados(relativo)));
+                    central_.templateConnection().open(
+                        central_.paramsFor(central_.FcCaminhoBancoDados(relativo)));
                 } catch (const db::Error& ex) {
                     // 4.2.3: a database that cannot be opened is rejected, under the route (its own trip
                     // cannot be read), without replacing an older rejected file; the run goes on with
@@ -377,8 +390,10 @@ void AtualizacaoDiaria::PcTransmissaoFtp(const std::string& vencimento, int tipo
             }
         }
         // 4.3
-        if (pendentes.empty() || app::trimmed(pendentes.front()).empty()) apaga(bancos);
-        else gravaLinhas(bancos, pendentes);
+        if (pendentes.empty() || app::trimmed(pendentes.front()).empty())
+            apaga(bancos);
+        else
+            gravaLinhas(bancos, pendentes);
     }
 
     // 5.
@@ -424,7 +439,8 @@ void AtualizacaoDiaria::PcTransmissaoFtp(const std::string& vencimento, int tipo
                     "Dados do Vendedor recebidos com " + n + " falha(s). Veja as notas da viagem:\n" +
                         r.recusas.front());
     } else if (!r.encontrado && !ctx_.itKitFinalizado) {
-        ui_.message(app::MessageKind::Information, kTitulo, "Não foi encontrada nenhuma atualização do Vendedor");
+        ui_.message(app::MessageKind::Information, kTitulo,
+                    "Não foi encontrada nenhuma atualização do Vendedor");
         r.fecharJanela = true;
     } else if (r.recebido) {
         ui_.message(app::MessageKind::Information, kTitulo, "Dados do Vendedor recebido com sucesso.");
@@ -446,19 +462,20 @@ ResultadoImportacao AtualizacaoDiaria::Pc_AtualizaBancoComDados(char modo, const
     c.Data_hora = transport::dataHoraStamp(momento);
     if (modo == kModoFinal) c.itNomeArquivo = transport::finalRemittanceName(momento);
     // The file as it lies in its folder: the final remittance keeps its received name while imported.
-    const std::string arquivo = modo == kModoFinal ? pastas.join(pastaE, transport::kDatabaseName)
+    const std::string arquivo = modo == kModoFinal         ? pastas.join(pastaE, transport::kDatabaseName)
                                 : modo == kModoReprocessar ? itCaminhoReprocessar + c.itNomeArquivo
                                                            : pastas.join(pastaE, c.itNomeArquivo);
     // 2.
     c.inicioArquivo();
     db::Transaction& transfer = central_.templateTx();
     db::Transaction& central = central_.centralTx();
-    ImportLinks links{central, transfer, ui_, c};
+    ImportLinks links{central, transfer, ui_, c, &central_.blocosCentral()};
 
     // 3.
     if (modo == kModoFinal) {
-        for (const KitRow& row : KitRow::all(transfer, "select a.id_numera_kit_faixa1, a.id_numera_kit_faixa2, "
-                                                       "a.ds_serie_nf from tab_num_documento a")) {
+        for (const KitRow& row :
+             KitRow::all(transfer, "select a.id_numera_kit_faixa1, a.id_numera_kit_faixa2, "
+                                   "a.ds_serie_nf from tab_num_documento a")) {
             const int f1 = static_cast<int>(row.asInt("ID_NUMERA_KIT_FAIXA1"));
             const int f2 = static_cast<int>(row.asInt("ID_NUMERA_KIT_FAIXA2"));
             if (app::trimmed(row.asText("DS_SERIE_NF")) == "PV") {
@@ -474,8 +491,9 @@ ResultadoImportacao AtualizacaoDiaria::Pc_AtualizaBancoComDados(char modo, const
     // 4. The parameter row: a file without a readable one is rejected and the run goes on.
     std::optional<KitRow> parametro;
     try {
-        auto rows = KitRow::all(transfer, "select id_atualiza_kit,dh_atualizacao_final,DH_ATUALIZACAO_INICIAL from "
-                                          "tab_parametro");
+        auto rows =
+            KitRow::all(transfer, "select id_atualiza_kit,dh_atualizacao_final,DH_ATUALIZACAO_INICIAL from "
+                                  "tab_parametro");
         if (!rows.empty() && !rows.front().isNull("ID_ATUALIZA_KIT")) parametro = rows.front();
     } catch (const db::Error&) {
     }
@@ -518,11 +536,13 @@ ResultadoImportacao AtualizacaoDiaria::Pc_AtualizaBancoComDados(char modo, const
         notas("Fim do Processamento: " + agora(), rota);
         notas("", rota);
         if (modo == kModoFinal)
-            ui_.message(app::MessageKind::Warning, kTitulo, "ID da rota difere do ID desse kit.Kit não finalizado");
+            ui_.message(app::MessageKind::Warning, kTitulo,
+                        "ID da rota difere do ID desse kit.Kit não finalizado");
         fechaTransferencia();
         // Never replaces an older rejected file, and never loses the received one: a taken name gets the
         // import's stamp.
-        transport::copyNoReplace(arquivo, pastaErros, nomeLivre(pastaErros, arquivoLido, c.Data_hora, sep), sep);
+        transport::copyNoReplace(arquivo, pastaErros, nomeLivre(pastaErros, arquivoLido, c.Data_hora, sep),
+                                 sep);
         apaga(arquivo);
         c.lc_existe = false;
         return ResultadoImportacao::OutraViagem;
@@ -613,8 +633,10 @@ void AtualizacaoDiaria::pc_VerificaUpdateServidor(const std::string& programa) {
 
 bool AtualizacaoDiaria::encerramentoValido() {
     const db::Timestamp agoraMesmo = db::Timestamp::now();
-    if (!ctx_.Dh_Final || *ctx_.Dh_Final > agoraMesmo || (ctx_.Dh_inicial && *ctx_.Dh_Final < *ctx_.Dh_inicial)) {
-        ui_.message(app::MessageKind::Plain, "", " Data de encerramento do kit inválida. Este kit não será finalizado.");
+    if (!ctx_.Dh_Final || *ctx_.Dh_Final > agoraMesmo ||
+        (ctx_.Dh_inicial && *ctx_.Dh_Final < *ctx_.Dh_inicial)) {
+        ui_.message(app::MessageKind::Plain, "",
+                    " Data de encerramento do kit inválida. Este kit não será finalizado.");
         return false;
     }
     return true;
@@ -623,7 +645,9 @@ bool AtualizacaoDiaria::encerramentoValido() {
 bool AtualizacaoDiaria::carimbaViagem(const std::string& coluna, const std::string& kit, bool commit) {
     const bool final = coluna == "dh_atualiza_final";
     if (amb_.teste) {
-        auto data = [](const std::optional<db::Timestamp>& t) { return t ? t->date.toDmy() : std::string("30/12/1899"); };
+        auto data = [](const std::optional<db::Timestamp>& t) {
+            return t ? t->date.toDmy() : std::string("30/12/1899");
+        };
         ui_.message(app::MessageKind::Plain, "", "Data Final:" + data(ctx_.Dh_Final));
         ui_.message(app::MessageKind::Plain, "", "Data Agora:" + db::Date::today().toDmy());
         ui_.message(app::MessageKind::Plain, "", "Data Inicial:" + data(ctx_.Dh_inicial));
@@ -642,27 +666,33 @@ bool AtualizacaoDiaria::carimbaViagem(const std::string& coluna, const std::stri
     // The kit's own closing moment: known, not in the future and not before the trip started.
     if (!encerramentoValido()) return false;
     const KitRow leituras =
-        KitRow::all(central_.templateTx(),
-                    " select vl_km_inicial,vl_km_final,vl_peso_saida,vl_peso_pressao,vl_peso_carregamento,"
-                    "vl_peso_retorno,  qt_saida_nitro,qt_carga_nitro,qt_retorno_nitro,ds_liberacao_pressao from "
-                    "tab_parametro")
+        KitRow::all(
+            central_.templateTx(),
+            " select vl_km_inicial,vl_km_final,vl_peso_saida,vl_peso_pressao,vl_peso_carregamento,"
+            "vl_peso_retorno,  qt_saida_nitro,qt_carga_nitro,qt_retorno_nitro,ds_liberacao_pressao from "
+            "tab_parametro")
             .at(0);
-    db::Statement up(central,
-                     " update mov_atualiza_kit set dh_atualiza_final  =:data, vl_km_inicial = :km_inicial, "
-                     "vl_km_final = :km_final, vl_peso_saida = :peso_saida, vl_peso_pressao = :peso_pressao, "
-                     "vl_peso_carregamento = :peso_carregamento, vl_peso_retorno = :peso_retorno, "
-                     "ds_liberacao_pressao = :liberacao, qt_saida_nitro = :qtd_saida, qt_carga_nitro = :qtd_carga, "
-                     "qt_retorno_nitro = :qtd_retorno where  no_kit =:kit and  dh_atualiza_final is null");
+    db::Statement up(
+        central,
+        " update mov_atualiza_kit set dh_atualiza_final  =:data, vl_km_inicial = :km_inicial, "
+        "vl_km_final = :km_final, vl_peso_saida = :peso_saida, vl_peso_pressao = :peso_pressao, "
+        "vl_peso_carregamento = :peso_carregamento, vl_peso_retorno = :peso_retorno, "
+        "ds_liberacao_pressao = :liberacao, qt_saida_nitro = :qtd_saida, qt_carga_nitro = :qtd_carga, "
+        "qt_retorno_nitro = :qtd_retorno where  no_kit =:kit and  dh_atualiza_final is null");
     up.set("data", *ctx_.Dh_Final);
-    for (const char* c : {"km_inicial", "km_final", "peso_saida", "peso_pressao", "peso_carregamento", "peso_retorno"})
+    for (const char* c :
+         {"km_inicial", "km_final", "peso_saida", "peso_pressao", "peso_carregamento", "peso_retorno"})
         up.set(c, leituras.asInt(std::string("VL_") + app::toUpper(c)));
     up.set("liberacao", leituras.asText("DS_LIBERACAO_PRESSAO"));
     // The nitrogen quantities as numbers; an empty reading is 0, like the others.
-    for (const auto& [param, coluna] : {std::pair{"qtd_saida", "QT_SAIDA_NITRO"}, std::pair{"qtd_carga", "QT_CARGA_NITRO"},
-                                        std::pair{"qtd_retorno", "QT_RETORNO_NITRO"}}) {
+    for (const auto& [param, coluna] :
+         {std::pair{"qtd_saida", "QT_SAIDA_NITRO"}, std::pair{"qtd_carga", "QT_CARGA_NITRO"},
+          std::pair{"qtd_retorno", "QT_RETORNO_NITRO"}}) {
         const db::Value& v = leituras[coluna];
-        if (v.isNull()) up.set(param, 0);
-        else up.set(param, v);
+        if (v.isNull())
+            up.set(param, 0);
+        else
+            up.set(param, v);
     }
     up.set("kit", std::stoll(kit));
     up.execute();

@@ -12,12 +12,13 @@
 
 namespace intake {
 
-bool DocumentImport::importaEmBloco(const KitRow& doc, FinancialImport& financeiro, OccurrenceImport& controle) {
+bool DocumentImport::importaEmBloco(const KitRow& doc, FinancialImport& financeiro,
+                                    OccurrenceImport& controle) {
     Impl& d = *impl_;
     ImportContext& ctx = d.l.ctx;
     if (!d.importados || !documentsInBlocks()) return false;
     if (d.novos.documentosComClienteNovo().count(doc.asInt("ID_NF_COMERCIO"))) return false;
-    if (!d.blocos) d.blocos.emplace(d.l.central);
+    db::WorkBlockSender& blocos = remetente(d.l, d.blocos);
 
     const ImportContext antes = ctx;
     HeldMessages avisos(d.l.ui);
@@ -45,16 +46,17 @@ bool DocumentImport::importaEmBloco(const KitRow& doc, FinancialImport& financei
                      v.operands({{"ID_NF_COMERCIO_ITEM", chave}, {"ID_NF_COMERCIO", nf}}));
         }
         if (const auto nota = d.notaMesclada(doc, itens))
-            b.update("cad_pessoa", {{"TX_OBS_PESSOA", db::Value(nota->second)}}, "id_pessoa", db::Value(nota->first));
+            b.update("cad_pessoa", {{"TX_OBS_PESSOA", db::Value(nota->second)}}, "id_pessoa",
+                     db::Value(nota->first));
 
         financeiro.blocoMovimentos(doc, b, nf, avisos);
         controle.blocoLog(doc, b, nf);
 
-        if (!d.blocos->fits(b)) {
+        if (!blocos.fits(b)) {
             ctx = antes;
             return false;
         }
-        const db::WorkBlockSender::Outcome r = d.blocos->attempt(b);
+        const db::WorkBlockSender::Outcome r = blocos.attempt(b);
         if (r.failed) {
             ctx = antes;
             for (std::size_t k = 0; k < r.keys.size() && r.keys[k]; ++k)

@@ -4,6 +4,8 @@
 #include "intake/documents.h"
 
 #include "intake/documents_impl.h"
+
+#include "data/transfer_layout.h"
 #include "intake/record_checks.h"
 
 namespace intake {
@@ -11,76 +13,15 @@ namespace intake {
 namespace {
 
 // Columns copied unchanged from the kit's document.
-const std::vector<std::string> kCabecalhoCopiado = {"NR_NOTA_FISCAL",
-                                                    "DS_MODELO_NF",
-                                                    "DS_SERIE_NF",
-                                                    "DT_EMISSAO",
-                                                    "DT_SAIDA_ENTRADA",
-                                                    "ID_TP_COBRANCA",
-                                                    "VL_PRODUTOS",
-                                                    "VL_FRETE",
-                                                    "VL_SEGURO",
-                                                    "VL_OUT_DESPESAS",
-                                                    "VL_IPI",
-                                                    "VL_DESCONTO",
-                                                    "VL_TOTAL_NF",
-                                                    "VL_BASE_ICMS",
-                                                    "VL_ICMS",
-                                                    "VL_BASE_ICMS_SUBST",
-                                                    "VL_ICMS_SUBST",
-                                                    "ID_TRANSPORTADORA",
-                                                    "ID_TP_FRETE",
-                                                    "DS_PLACA_VEICULO",
-                                                    "DS_UF_PLACA",
-                                                    "DS_NOSSO_PEDIDO",
-                                                    "DS_PEDIDO_CLIENTE",
-                                                    "ID_NAT_OPERACAO",
-                                                    "ID_TP_MOV_ESTOQUE",
-                                                    "ST_FINANCEIRO",
-                                                    "TX_OBS_NF",
-                                                    "NO_VOLUMES",
-                                                    "DS_ESPECIE",
-                                                    "DS_MARCA",
-                                                    "DS_NUMERO",
-                                                    "VL_COMISSAO",
-                                                    "ID_VENDEDOR",
-                                                    "TX_INFORMACAO_IMPRESSAO",
-                                                    "VL_TOTAL_PESO_LIQ",
-                                                    "VL_TOTAL_PESO_BRUT",
-                                                    "HR_IMPRESSAO",
-                                                    "ID_FRETE",
-                                                    "ID_MODELO_DOC",
-                                                    "ID_TP_PAGTO",
-                                                    "ID_MODELO_DOC_FISCAL",
-                                                    "VL_DESPESA_IMPOSTO",
-                                                    "ST_GERAR_SINTEGRA",
-                                                    "NO_MES_APURACAO_ICMS",
-                                                    "NO_ANO_APURACAO_ICMS",
-                                                    "DT_SINTEGRA",
-                                                    "HR_SOLICITACAO",
-                                                    "TX_MSG_FISCO"};
+namespace layout = data::layout;
+
+// The header columns copied as the kit wrote them.
+const std::vector<std::string> kCabecalhoCopiado =
+    layout::tabela("MOV_NF_COMERCIO").nomes(layout::Volta, layout::Forma::Copiada);
 
 // Flags the central document always gets as "N".
-const std::vector<std::string> kFlagsN = {"CT_CALCULAR_PESO",
-                                          "ST_USAR_SALDO",
-                                          "ST_IMPOSTO_ANTEC",
-                                          "ST_INCLUIR_FRETE_PARC",
-                                          "CT_GARANTIA",
-                                          "CT_INTERNET",
-                                          "CT_ESPECIFICACOES_TECNICAS",
-                                          "CT_MOSTRAR_FOTO",
-                                          "CT_MOSTRAR_COMISSAO",
-                                          "CT_CUSTO_MARGEM",
-                                          "CT_FRETE",
-                                          "ST_OMITIR_VL_PRODUTO",
-                                          "ST_OMITIR_VL_SERVICO",
-                                          "ST_OMITIR_COD_FAB",
-                                          "ST_EMERGENCIA",
-                                          "ST_INDICACAO",
-                                          "ST_VERIFICACAO",
-                                          "ST_AGENDAMENTO",
-                                          "ST_MANTER_FRETE",
-                                          "ST_DEVOLVIDO"};
+const std::vector<std::string> kFlagsN =
+    layout::tabela("MOV_NF_COMERCIO").nomes(layout::Volta, layout::Forma::SempreN);
 
 struct ColunasEndereco {
     const char *endereco, *cidade, *estado, *aviso;
@@ -97,14 +38,7 @@ constexpr int kSituacaoAberto = 1;
 } // namespace
 
 std::vector<std::string> colunasCabecalho() {
-    std::vector<std::string> c = {"ID_NF_COMERCIO",     "ID_EMPRESA",        "ID_DESTINATARIO_REMETENTE",
-                                  "ID_END_FATURAMENTO", "ID_CIDADE",         "SG_ESTADO",
-                                  "ID_END_ENTREGA",     "ID_CIDADE_ENTREGA", "SG_ESTADO_ENTREGA",
-                                  "ID_ST_NF",           "ID_PLANO_PAGTO",    "DT_VENCTO1",
-                                  "ID_CONTA",           "ID_ATUALIZA_KIT"};
-    c.insert(c.end(), kFlagsN.begin(), kFlagsN.end());
-    c.insert(c.end(), kCabecalhoCopiado.begin(), kCabecalhoCopiado.end());
-    return c;
+    return layout::tabela("MOV_NF_COMERCIO").nomes(layout::Volta);
 }
 
 void DocumentImport::Pc_InsertMovNfComercio(const KitRow& doc) {
@@ -159,14 +93,18 @@ ColumnValues DocumentImport::Impl::valoresCabecalho(const KitRow& doc, app::Inte
         ins.set("ID_DESTINATARIO_REMETENTE", ctx.idNovoCodigoCliente);
         const db::Value cidade = novos.cidadeClienteNovo();
         for (const ColunasEndereco& e : kEnderecos)
-            ins.set(e.endereco, ctx.idNovoCodigoEndereco).set(e.cidade, cidade).set(e.estado, doc["SG_ESTADO"]);
+            ins.set(e.endereco, ctx.idNovoCodigoEndereco)
+                .set(e.cidade, cidade)
+                .set(e.estado, doc["SG_ESTADO"]);
     } else {
         const int cliente = static_cast<int>(doc.asInt("ID_DESTINATARIO_REMETENTE"));
         ins.set("ID_DESTINATARIO_REMETENTE", doc["ID_DESTINATARIO_REMETENTE"]);
         for (int tipo = 1; tipo <= 2; ++tipo) {
             const ColunasEndereco& e = kEnderecos[tipo - 1];
             if (const auto achado = endereco(cliente, tipo)) {
-                ins.set(e.endereco, achado->idEndereco).set(e.cidade, achado->idCidade).set(e.estado, achado->sgEstado);
+                ins.set(e.endereco, achado->idEndereco)
+                    .set(e.cidade, achado->idCidade)
+                    .set(e.estado, achado->sgEstado);
             } else {
                 ui.message(app::MessageKind::Warning, kAvisoSistema,
                            e.aviso + doc.asText("DS_SERIE_NF") + " " + doc.asText("NR_NOTA_FISCAL") +
@@ -185,7 +123,8 @@ ColumnValues DocumentImport::Impl::valoresCabecalho(const KitRow& doc, app::Inte
         const int plano = debito ? ctx.it_ID_PLANO_PAGTO_CAR_DEBITO : ctx.it_ID_PLANO_PAGTO_CAR_CREDITO;
         // Without an issue date there is no date to count the plan's term from: the document keeps its own.
         if (plano != 0 && !doc.isNull("DT_EMISSAO")) {
-            const db::Date vencto = db::Date::fromDays(doc["DT_EMISSAO"].asDate().toDays() + prazoPlano(plano));
+            const db::Date vencto =
+                db::Date::fromDays(doc["DT_EMISSAO"].asDate().toDays() + prazoPlano(plano));
             ctx.it_DT_VENCTO1 = vencto;
             ins.set("DT_VENCTO1", vencto).set("ID_PLANO_PAGTO", plano);
         }

@@ -1,6 +1,8 @@
 // Financial movements of a received file: those of each new sales document (with the head office's
 // card rule and fee), the repair of the movements a document already imported lacks, and the expenses.
 #include "intake/financials.h"
+
+#include "data/transfer_layout.h"
 #include "intake/record_checks.h"
 
 #include "intake/card_fee.h"
@@ -21,51 +23,8 @@ namespace {
 
 constexpr int kChequeA = -5, kChequeB = -6, kCartaoCredito = -8, kCartaoDebito = -9;
 
-const std::vector<std::string> kColunas = {"ID_FINANCEIRO",
-                                           "DT_EMISSAO",
-                                           "NO_DOCUMENTO",
-                                           "ID_PESSOA",
-                                           "ID_TP_MOV_FINANC",
-                                           "DT_VENCTO",
-                                           "VL_DOCUMENTO",
-                                           "ID_MOTIVO_FINANC",
-                                           "DS_HISTORICO",
-                                           "DT_BAIXA",
-                                           "VL_BAIXA",
-                                           "ID_TP_COBRANCA",
-                                           "NO_DOC_COBRANCA",
-                                           "ID_EMPRESA",
-                                           "ID_TP_PAGTO",
-                                           "ID_NF_COMERCIO",
-                                           "VL_IRRF",
-                                           "VL_DESCONTO",
-                                           "VL_MULTA",
-                                           "VL_JUROS",
-                                           "ID_CONTA",
-                                           "VL_OUTROS",
-                                           "VL_ABATIMENTO",
-                                           "VL_OUTRAS_REDUCOES",
-                                           "VL_MONETARIA",
-                                           "VL_OUTROS_ACRESCIMOS",
-                                           "ID_EDI_INSTRUCOES_COBRANCA_1",
-                                           "ID_EDI_INSTRUCOES_COBRANCA_2",
-                                           "NO_EDI_DIAS_INSTRUCAO_1",
-                                           "NO_EDI_DIAS_INSTRUCAO_2",
-                                           "DS_EDI_INSTRUCOES_COBRANCA",
-                                           "CD_AGENCIA_CEDENTE",
-                                           "CD_BARRAS",
-                                           "DS_LINHA_DIGITAVEL",
-                                           "CD_EDI_ESPECIE_TITULO",
-                                           "CD_EDI_IDENTIFICACAO",
-                                           "ID_SITUACAO_COBRANCA",
-                                           "VL_PIS_RETIDO",
-                                           "VL_COFINS_RETIDO",
-                                           "VL_CS_RETIDO",
-                                           "cd_edi_banco",
-                                           "ID_ATUALIZA_KIT",
-                                           "DH_LOG_INC",
-                                           "vl_variacao_cambial",
-                                           "no_cheque"};
+// The columns of a movement the kit sends, as they are written into the central database.
+const std::vector<std::string> kColunas = data::layout::tabela("MOV_FINANCEIRO").nomes(data::layout::Volta);
 
 // A document's movement: copied unchanged.
 const std::vector<std::string> kCopiado = {"DT_EMISSAO",
@@ -553,11 +512,11 @@ void FinancialImport::Impl::insereDespesasEmBlocos(const std::vector<KitRow>& de
     // 2 statements per expense; blocks of this size are already past the point where the round trips
     // stop counting.
     constexpr std::size_t kPorBloco = 32;
-    std::optional<db::WorkBlockSender> blocos;
+    std::optional<db::WorkBlockSender> proprio;
     for (std::size_t de = 0; de < despesas.size(); de += kPorBloco) {
         const std::size_t ate = std::min(despesas.size(), de + kPorBloco);
         if (ate - de > 1) {
-            if (!blocos) blocos.emplace(l.central);
+            db::WorkBlockSender& blocos = remetente(l, proprio);
             db::WorkBlock b;
             for (std::size_t i = de; i < ate; ++i) {
                 const db::WorkBlock::Key k = b.generate("SP_GEN_MOV_FINANCEIRO_ID_PRY");
@@ -565,8 +524,8 @@ void FinancialImport::Impl::insereDespesasEmBlocos(const std::vector<KitRow>& de
                          valoresDespesa(despesas[i]).operands({{"ID_FINANCEIRO", k}}));
             }
             try {
-                if (blocos->fits(b)) {
-                    const db::WorkBlockSender::Outcome r = blocos->attempt(b);
+                if (blocos.fits(b)) {
+                    const db::WorkBlockSender::Outcome r = blocos.attempt(b);
                     if (!r.failed) continue;
                     for (std::size_t k = 0; k < r.keys.size() && r.keys[k]; ++k)
                         l.ctx.chavesSorteadas.emplace_back(b.procedure(db::WorkBlock::Key{k}), *r.keys[k]);

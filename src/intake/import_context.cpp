@@ -155,4 +155,10 @@ std::string KitRow::asText(const std::string& name) const {
     return v.isNull() ? std::string() : v.asText();
 }
 
+db::WorkBlockSender& remetente(const ImportLinks& l, std::optional<db::WorkBlockSender>& proprio) {
+    if (l.blocos) return *l.blocos;
+    if (!proprio) proprio.emplace(l.central);
+    return *proprio;
+}
+
 } // namespace intake

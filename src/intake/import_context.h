@@ -206,6 +206,12 @@ struct ImportLinks {
     db::Transaction& transfer; // the transaction of the transfer connection, on the received file
     app::Interaction& ui;
     ImportContext& ctx;
+    // The sender the run's files and kits share, on `central`, so that each block shape is prepared
+    // once per run; none: each file prepares its own.
+    db::WorkBlockSender* blocos = nullptr;
 };
+
+// The run's shared sender, or one of the caller's own made in `proprio` on first use.
+db::WorkBlockSender& remetente(const ImportLinks& l, std::optional<db::WorkBlockSender>& proprio);
 
 } // namespace intake

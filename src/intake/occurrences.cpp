@@ -404,11 +404,11 @@ void OccurrenceImport::Impl::carregaMensagens() {
 void OccurrenceImport::Impl::marcasDeLeitura(const std::vector<KitRow>& copias) {
     // The read marks of a file go in blocks, each one statement; a block that fails is done again mark by
     // mark, each committed, so that the marks before the failing one stay as they would one by one.
-    std::optional<db::WorkBlockSender> blocos;
+    std::optional<db::WorkBlockSender> proprio;
     for (std::size_t de = 0; de < copias.size(); de += db::WorkBlockSender::kMaxStatements) {
         const std::size_t ate = std::min(copias.size(), de + db::WorkBlockSender::kMaxStatements);
         if (ate - de > 1) {
-            if (!blocos) blocos.emplace(l.central);
+            db::WorkBlockSender& blocos = remetente(l, proprio);
             db::WorkBlock b;
             for (std::size_t i = de; i < ate; ++i)
                 b.update(
@@ -416,7 +416,7 @@ void OccurrenceImport::Impl::marcasDeLeitura(const std::vector<KitRow>& copias) 
                     {{"DT_RECEB", dateAfterZero(copias[i]["DT_RECEB"])}, {"HO_RECEB", copias[i]["HO_RECEB"]}},
                     "ID_COMUNICACAO", copias[i]["ID_CENTRAL"]);
             try {
-                if (blocos->fits(b) && !blocos->attempt(b).failed) {
+                if (blocos.fits(b) && !blocos.attempt(b).failed) {
                     l.central.commitRetaining();
                     continue;
                 }

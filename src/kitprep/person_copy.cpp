@@ -5,7 +5,6 @@
 #include "kitprep/value_forms.h"
 
 #include <optional>
-#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -14,74 +13,47 @@ namespace kitprep {
 
 namespace {
 
-const char* const kPessoaInteger[] = {
-    "ID_PESSOA",        "ID_TP_FRETE",       "ID_VENDEDOR",     "ID_PLANO_PAGTO",   "ID_TP_COBRANCA",
-    "ID_MOTIVO_FINANC", "ID_TRANSPORTADORA", "ID_ST_CREDITO",   "ID_CONTA",         "ID_TP_PAGTO",
-    "ID_NAT_OPERACAO",  "ID_EMPRESA",        "ID_REGIAO_VENDA", "ID_REGIAO_VENDA2", "ID_TABELA_PRECO"};
-const char* const kPessoaText[] = {
-    "NM_PESSOA",           "NM_PESQUISA",        "NO_CNPJ_CPF",  "NO_IE_RG",
-    "CT_TRIBUTACAO_IPI",   "CT_TRIBUTACAO_ICMS", "CT_CATEGORIA", "CD_PESSOA",
-    "TP_PESSOA",           "NO_INSC_MUNICIPAL",  "CD_PRODUTOR",  "DS_INSCRICAO_MUNICIPAL",
-    "DS_PLACA_VEICULO",    "DS_UF_PLACA",        "NM_WEB_SITE",  "CD_OP_PRECO_PRODUTO",
-    "CT_CONTRIBUINTE_ICMS"};
-// The text blobs, read from their inline columns (db::inlineText) where the text fits one.
-const char* const kPessoaTextBlob[][2] = {{"TX_RESTRICAO", "TX_RESTRICAO_TEXTO"},
-                                          {"TX_OBS_PESSOA", "TX_OBS_PESSOA_TEXTO"}};
-const char* const kPessoaNumber[] = {"PO_ALIQUOTA_IR", "PO_ALIQUOTA_CSLL", "PO_ALIQUOTA_SIMPLES"};
+namespace layout = data::layout;
 
-// The columns the kit's person rows are written with.
-const std::vector<std::string> kPessoaColumns{"ID_PESSOA",
-                                              "NM_PESSOA",
-                                              "NM_PESQUISA",
-                                              "NO_CNPJ_CPF",
-                                              "NO_IE_RG",
-                                              "CT_CLIENTE",
-                                              "NM_WEB_SITE",
-                                              "CT_TRIBUTACAO_IPI",
-                                              "CT_TRIBUTACAO_ICMS",
-                                              "CT_CATEGORIA",
-                                              "ID_REGIAO_VENDA",
-                                              "CD_PESSOA",
-                                              "DS_PLACA_VEICULO",
-                                              "DS_UF_PLACA",
-                                              "ID_NAT_OPERACAO",
-                                              "ID_TRANSPORTADORA",
-                                              "ID_TP_FRETE",
-                                              "ID_VENDEDOR",
-                                              "ID_PLANO_PAGTO",
-                                              "ID_TP_COBRANCA",
-                                              "ID_MOTIVO_FINANC",
-                                              "TP_PESSOA",
-                                              "TX_OBS_PESSOA",
-                                              "TX_RESTRICAO",
-                                              "ID_ST_CREDITO",
-                                              "PO_ALIQUOTA_IR",
-                                              "PO_ALIQUOTA_CSLL",
-                                              "ID_TABELA_PRECO",
-                                              "ID_TP_PAGTO",
-                                              "ID_CONTA",
-                                              "NO_INSC_MUNICIPAL",
-                                              "CD_PRODUTOR",
-                                              "CT_CONTRIBUINTE_ICMS",
-                                              "DS_INSCRICAO_MUNICIPAL",
-                                              "PO_ALIQUOTA_SIMPLES",
-                                              "ID_REGIAO_VENDA2",
-                                              "ID_EMPRESA",
-                                              "CD_OP_PRECO_PRODUTO"};
+const layout::Tabela& pessoa() {
+    return layout::tabela("CAD_PESSOA");
+}
+const layout::Tabela& contato() {
+    return layout::tabela("CAD_CONTATO_PESSOA");
+}
+const layout::Tabela& endereco() {
+    return layout::tabela("CAD_END_PESSOA");
+}
+const layout::Tabela& financeiro() {
+    return layout::tabela("MOV_FINANCEIRO");
+}
 
-const char* const kContatoInteger[] = {"ID_CONTATO_PESSOA", "ID_PESSOA"};
-const char* const kContatoText[] = {
-    "NO_FONE",          "NM_CONTATO", "ST_FONE_PRINCIPAL", "ST_CONTATO_COBRANCA", "ST_CONTATO_COMERCIAL",
-    "ST_FAX_PRINCIPAL", "NM_E_MAIL"};
-const char* const kEnderecoInteger[] = {"ID_END_PESSOA", "ID_PESSOA", "ID_CIDADE"};
-const char* const kEnderecoText[] = {"NO_CEP",    "NM_LOGRADOURO", "DS_NUMERO",  "DS_COMPLEMENTO",
-                                     "NM_BAIRRO", "ST_FATURA",     "ST_ENTREGA", "ST_COBRANCA"};
+// Every column the copy reads from the central's row of the same table, each in its form; a long text
+// from its inline column where the text fits one. The columns the copy works out itself it sets after.
+void setAll(db::BatchWriter& target, const db::Statement& source, const layout::Tabela& t) {
+    for (const layout::Coluna& c : t.colunas) {
+        if (!(c.papel & layout::Ida) || c.forma == layout::Forma::Propria) continue;
+        target.set(c.nome, c.forma == layout::Forma::TextoLongo
+                               ? asText(db::inlinedText(source, c.nome, c.emLinha))
+                               : inForm(c.forma, source.field(c.nome)));
+    }
+}
 
-template <std::size_t N>
-void setAll(db::BatchWriter& target, const db::Statement& source, const char* const (&columns)[N],
-            db::Value (*form)(const db::Value&)) {
-    for (const char* c : columns)
-        target.set(c, form(source.field(c)));
+// The select-list items of a table's long texts in their inline copies (db::inlineText).
+std::string textosEmLinha(const layout::Tabela& t, const std::string& alias) {
+    std::string items;
+    for (const layout::Coluna& c : t.colunas)
+        if ((c.papel & layout::Ida) && c.forma == layout::Forma::TextoLongo)
+            items += (items.empty() ? "" : ", ") + db::inlineText(alias + c.nome, c.emLinha);
+    return items;
+}
+
+// The columns a copy reads of that table, for a select list ("alias.A,alias.B").
+std::string lidas(const layout::Tabela& t, const std::string& alias) {
+    std::string list;
+    for (const std::string& c : t.nomes(layout::Ida))
+        list += (list.empty() ? "" : ",") + alias + c;
+    return list;
 }
 
 // The contact or address rows of many persons, read with one query joining them to their persons: each
@@ -90,18 +62,15 @@ void setAll(db::BatchWriter& target, const db::Statement& source, const char* co
 // same order (the order of the records).
 class RowsByPerson {
 public:
-    RowsByPerson(std::span<const char* const> integers, std::span<const char* const> texts)
-        : integers_(integers), texts_(texts) {}
+    explicit RowsByPerson(const layout::Tabela& t) : columns_(t.nomes(layout::Ida)), table_(t) {}
 
     void load(db::Statement& q) {
         q.open();
         while (q.fetch()) {
             std::vector<db::Value> row;
-            row.reserve(integers_.size() + texts_.size());
-            for (const char* c : integers_)
-                row.push_back(asInteger(q.field(c)));
-            for (const char* c : texts_)
-                row.push_back(asText(q.field(c)));
+            row.reserve(columns_.size());
+            for (const std::string& c : columns_)
+                row.push_back(inForm(table_.coluna(c)->forma, q.field(c)));
             rows_[static_cast<int>(q.asInt("ID_PESSOA"))].push_back(std::move(row));
         }
         q.close();
@@ -113,9 +82,7 @@ public:
         if (it == rows_.end()) return;
         for (const auto& row : it->second) {
             std::size_t i = 0;
-            for (const char* c : integers_)
-                insert.set(c, row[i++]);
-            for (const char* c : texts_)
+            for (const std::string& c : columns_)
                 insert.set(c, row[i++]);
             insert.add();
         }
@@ -123,16 +90,10 @@ public:
     }
 
 private:
-    std::span<const char*const> integers_, texts_;
+    std::vector<std::string> columns_;
+    const layout::Tabela& table_;
     std::unordered_map<int, std::vector<std::vector<db::Value>>> rows_;
 };
-
-std::string textosEmLinha() {
-    std::string items;
-    for (const auto& [blob, inline_] : kPessoaTextBlob)
-        items += (items.empty() ? "" : ", ") + db::inlineText(std::string("cp.") + blob, inline_);
-    return items;
-}
 
 // The region's active customers, the persons of mode "S".
 constexpr const char* kClientesDaRegiao =
@@ -159,19 +120,12 @@ struct PersonCopier::Impl {
     std::optional<RowsByPerson> enderecosLidos;
 
     Impl(db::Transaction& c, db::Transaction& t, const Parametros& p)
-        : central(c), transfer(t), par(p), prices(c, t), insertPessoa(t, "CAD_PESSOA", kPessoaColumns),
-          contatos(c, " select ID_CONTATO_PESSOA,ID_PESSOA,NO_FONE,NM_CONTATO,ST_FONE_PRINCIPAL"
-                      "   ,ST_CONTATO_COBRANCA,ST_CONTATO_COMERCIAL,ST_FAX_PRINCIPAL,NM_E_MAIL"
-                      "       from CAD_CONTATO_PESSOA where id_pessoa = :id"),
-          insertContato(t, "CAD_CONTATO_PESSOA",
-                        {"ID_CONTATO_PESSOA", "ID_PESSOA", "NO_FONE", "NM_CONTATO", "ST_FONE_PRINCIPAL",
-                         "ST_CONTATO_COBRANCA", "ST_CONTATO_COMERCIAL", "ST_FAX_PRINCIPAL", "NM_E_MAIL"}),
-          enderecos(c, " select ID_END_PESSOA,ID_PESSOA,ID_CIDADE,NO_CEP,NM_LOGRADOURO,DS_NUMERO"
-                       "   ,DS_COMPLEMENTO,NM_BAIRRO,ST_FATURA,ST_ENTREGA,ST_COBRANCA"
-                       "       from CAD_END_PESSOA where id_pessoa = :id"),
-          insertEndereco(t, "CAD_END_PESSOA",
-                         {"ID_END_PESSOA", "ID_PESSOA", "ID_CIDADE", "NO_CEP", "NM_LOGRADOURO", "DS_NUMERO",
-                          "DS_COMPLEMENTO", "NM_BAIRRO", "ST_FATURA", "ST_ENTREGA", "ST_COBRANCA"}) {}
+        : central(c), transfer(t), par(p), prices(c, t),
+          insertPessoa(t, "CAD_PESSOA", pessoa().nomes(layout::Ida)),
+          contatos(c, " select " + lidas(contato(), "") + " from CAD_CONTATO_PESSOA where id_pessoa = :id"),
+          insertContato(t, "CAD_CONTATO_PESSOA", contato().nomes(layout::Ida)),
+          enderecos(c, " select " + lidas(endereco(), "") + " from CAD_END_PESSOA where id_pessoa = :id"),
+          insertEndereco(t, "CAD_END_PESSOA", endereco().nomes(layout::Ida)) {}
 
     // Sends every queued row of the persons, their price tables, contacts and addresses.
     void flush() {
@@ -183,11 +137,7 @@ struct PersonCopier::Impl {
 
     void insertPerson(const db::Statement& src, const SelecaoPessoas& sel, bool regras,
                       const std::string& ctCliente) {
-        setAll(insertPessoa, src, kPessoaInteger, asInteger);
-        setAll(insertPessoa, src, kPessoaText, asText);
-        for (const auto& [blob, inline_] : kPessoaTextBlob)
-            insertPessoa.set(blob, asText(db::inlinedText(src, blob, inline_)));
-        setAll(insertPessoa, src, kPessoaNumber, asNumber);
+        setAll(insertPessoa, src, pessoa());
         if (regras) {
             // A customer registered under another company (C differs from A) that buys on invoice
             // becomes an order-for-NF-e customer of the trip's company; a bonus customer of the trip's
@@ -229,19 +179,20 @@ struct PersonCopier::Impl {
         if (sel.modo == kModoVendedor) {
             // The three persons in key order, each once.
             q.emplace(central,
-                      "select cp.*, " + textosEmLinha() +
+                      "select cp.*, " + textosEmLinha(pessoa(), "cp.") +
                           " from CAD_PESSOA cp where cp.id_pessoa in (:vendedor, :empresa, :clienteNovo)"
                           " order by cp.id_pessoa");
             q->set("vendedor", sel.idVendedor)
                 .set("empresa", sel.idEmpresa)
                 .set("clienteNovo", sel.idEmpresaClienteNovo);
         } else if (sel.modo == kModoTitular) {
-            q.emplace(central,
-                      "select cp.*, " + textosEmLinha() + " from CAD_PESSOA cp  where id_pessoa = :id");
+            q.emplace(central, "select cp.*, " + textosEmLinha(pessoa(), "cp.") +
+                                   " from CAD_PESSOA cp  where id_pessoa = :id");
             q->set("id", sel.idPessoa);
         } else {
             // The CNPJ of each customer's company comes with the customer instead of one lookup each.
-            q.emplace(central, " select cp.*, emp.NO_CNPJ_CPF as CNPJ_EMPRESA_CLIENTE, " + textosEmLinha() +
+            q.emplace(central, " select cp.*, emp.NO_CNPJ_CPF as CNPJ_EMPRESA_CLIENTE, " +
+                                   textosEmLinha(pessoa(), "cp.") +
                                    " from CAD_PESSOA cp"
                                    " left join CAD_PESSOA emp on emp.id_pessoa = coalesce(cp.id_empresa, 0)"
                                    " where" +
@@ -257,26 +208,21 @@ struct PersonCopier::Impl {
     }
 
     void readContactsAndAddresses(int idRegiao) {
-        db::Statement c(central,
-                        std::string(" select ct.ID_CONTATO_PESSOA,ct.ID_PESSOA,ct.NO_FONE,ct.NM_CONTATO,"
-                                    "ct.ST_FONE_PRINCIPAL,ct.ST_CONTATO_COBRANCA,ct.ST_CONTATO_COMERCIAL,"
-                                    "ct.ST_FAX_PRINCIPAL,ct.NM_E_MAIL"
-                                    " from CAD_PESSOA cp"
-                                    " inner join CAD_CONTATO_PESSOA ct on ct.id_pessoa = cp.id_pessoa"
-                                    " where") +
-                            kClientesDaRegiao);
+        db::Statement c(central, " select " + lidas(contato(), "ct.") +
+                                     " from CAD_PESSOA cp"
+                                     " inner join CAD_CONTATO_PESSOA ct on ct.id_pessoa = cp.id_pessoa"
+                                     " where" +
+                                     kClientesDaRegiao);
         c.set("id_regiao_venda", idRegiao);
-        contatosLidos.emplace(kContatoInteger, kContatoText);
+        contatosLidos.emplace(contato());
         contatosLidos->load(c);
-        db::Statement e(central, std::string(" select en.ID_END_PESSOA,en.ID_PESSOA,en.ID_CIDADE,en.NO_CEP,"
-                                             "en.NM_LOGRADOURO,en.DS_NUMERO,en.DS_COMPLEMENTO,en.NM_BAIRRO,"
-                                             "en.ST_FATURA,en.ST_ENTREGA,en.ST_COBRANCA"
-                                             " from CAD_PESSOA cp"
-                                             " inner join CAD_END_PESSOA en on en.id_pessoa = cp.id_pessoa"
-                                             " where") +
+        db::Statement e(central, " select " + lidas(endereco(), "en.") +
+                                     " from CAD_PESSOA cp"
+                                     " inner join CAD_END_PESSOA en on en.id_pessoa = cp.id_pessoa"
+                                     " where" +
                                      kClientesDaRegiao);
         e.set("id_regiao_venda", idRegiao);
-        enderecosLidos.emplace(kEnderecoInteger, kEnderecoText);
+        enderecosLidos.emplace(endereco());
         enderecosLidos->load(e);
     }
 
@@ -286,8 +232,7 @@ struct PersonCopier::Impl {
         contatos.set("id", idPessoa);
         contatos.open();
         while (contatos.fetch()) {
-            setAll(insertContato, contatos, kContatoInteger, asInteger);
-            setAll(insertContato, contatos, kContatoText, asText);
+            setAll(insertContato, contatos, contato());
             insertContato.add();
         }
         contatos.close();
@@ -298,8 +243,7 @@ struct PersonCopier::Impl {
         enderecos.set("id", idPessoa);
         enderecos.open();
         while (enderecos.fetch()) {
-            setAll(insertEndereco, enderecos, kEnderecoInteger, asInteger);
-            setAll(insertEndereco, enderecos, kEnderecoText, asText);
+            setAll(insertEndereco, enderecos, endereco());
             insertEndereco.add();
         }
         enderecos.close();
@@ -364,108 +308,9 @@ void PcCopiaEnderecos(db::Transaction& central, int idPessoa, db::Transaction& t
     transfer.commitRetaining();
 }
 
-namespace {
-
-const char* const kFinanceiroKey[] = {"ID_FINANCEIRO",
-                                      "ID_PESSOA",
-                                      "ID_TP_MOV_FINANC",
-                                      "ID_MOTIVO_FINANC",
-                                      "ID_TP_COBRANCA",
-                                      "ID_EMPRESA",
-                                      "ID_TP_PAGTO",
-                                      "ID_NF_COMERCIO",
-                                      "ID_CONTA",
-                                      "ID_EDI_INSTRUCOES_COBRANCA_1",
-                                      "ID_EDI_INSTRUCOES_COBRANCA_2",
-                                      "NO_EDI_DIAS_INSTRUCAO_1",
-                                      "NO_EDI_DIAS_INSTRUCAO_2",
-                                      "ID_SITUACAO_COBRANCA",
-                                      "ID_ATUALIZA_KIT"};
-const char* const kFinanceiroText[] = {"NO_DOCUMENTO",          "DS_HISTORICO",        "NO_DOC_COBRANCA",
-                                       "CD_AGENCIA_CEDENTE",    "CD_BARRAS",           "DS_LINHA_DIGITAVEL",
-                                       "CD_EDI_ESPECIE_TITULO", "CD_EDI_IDENTIFICACAO"};
-// A text blob, read from its inline column where the text fits one.
-constexpr const char* kFinanceiroTextBlob = "DS_EDI_INSTRUCOES_COBRANCA";
-constexpr const char* kFinanceiroTextBlobInline = "DS_EDI_INSTRUCOES_COB_TEXTO";
-const char* const kFinanceiroDate[] = {"DT_EMISSAO", "DT_VENCTO", "DT_BAIXA"};
-const char* const kFinanceiroAmount[] = {"VL_DOCUMENTO",
-                                         "VL_BAIXA",
-                                         "VL_IRRF",
-                                         "VL_DESCONTO",
-                                         "VL_MULTA",
-                                         "VL_JUROS",
-                                         "VL_OUTROS",
-                                         "VL_ABATIMENTO",
-                                         "VL_OUTRAS_REDUCOES",
-                                         "VL_MONETARIA",
-                                         "VL_OUTROS_ACRESCIMOS",
-                                         "VL_PIS_RETIDO",
-                                         "VL_COFINS_RETIDO",
-                                         "VL_CS_RETIDO",
-                                         "VL_VARIACAO_CAMBIAL",
-                                         "VL_ISS_RETIDO"};
-
-// The columns of the kit's financial rows.
-const std::vector<std::string> kFinanceiroColumns{"ID_FINANCEIRO",
-                                                  "DT_EMISSAO",
-                                                  "NO_DOCUMENTO",
-                                                  "ID_PESSOA",
-                                                  "ID_TP_MOV_FINANC",
-                                                  "DT_VENCTO",
-                                                  "VL_DOCUMENTO",
-                                                  "ID_MOTIVO_FINANC",
-                                                  "DS_HISTORICO",
-                                                  "DT_BAIXA",
-                                                  "VL_BAIXA",
-                                                  "ID_TP_COBRANCA",
-                                                  "NO_DOC_COBRANCA",
-                                                  "ID_EMPRESA",
-                                                  "ID_TP_PAGTO",
-                                                  "ID_NF_COMERCIO",
-                                                  "VL_IRRF",
-                                                  "VL_DESCONTO",
-                                                  "VL_MULTA",
-                                                  "VL_JUROS",
-                                                  "ID_CONTA",
-                                                  "VL_OUTROS",
-                                                  "VL_ABATIMENTO",
-                                                  "VL_OUTRAS_REDUCOES",
-                                                  "VL_MONETARIA",
-                                                  "VL_OUTROS_ACRESCIMOS",
-                                                  "ID_EDI_INSTRUCOES_COBRANCA_1",
-                                                  "ID_EDI_INSTRUCOES_COBRANCA_2",
-                                                  "NO_EDI_DIAS_INSTRUCAO_1",
-                                                  "NO_EDI_DIAS_INSTRUCAO_2",
-                                                  "DS_EDI_INSTRUCOES_COBRANCA",
-                                                  "CD_AGENCIA_CEDENTE",
-                                                  "CD_BARRAS",
-                                                  "DS_LINHA_DIGITAVEL",
-                                                  "CD_EDI_ESPECIE_TITULO",
-                                                  "CD_EDI_IDENTIFICACAO",
-                                                  "ID_SITUACAO_COBRANCA",
-                                                  "VL_PIS_RETIDO",
-                                                  "VL_COFINS_RETIDO",
-                                                  "VL_CS_RETIDO",
-                                                  "ID_ATUALIZA_KIT",
-                                                  "ID_FINANCEIRO_CENTRAL",
-                                                  "VL_VARIACAO_CAMBIAL",
-                                                  "VL_ISS_RETIDO"};
-
-// The forms of the literal insert the kits have always received: keys and dates as they are (empty
-// ones null), texts with empty as '', amounts with two decimals and empty as 0.00.
-db::Value asIs(const db::Value& v) {
-    return v;
-}
-db::Value asAmount(const db::Value& v) {
-    return db::Value(v.asDecimal(2));
-}
-
-} // namespace
-
 int PcCopiaFinanceiroPendente(db::Transaction& central, int idRegiao, db::Transaction& transfer) {
     db::Statement q(
-        central, " select f.*, " +
-                     db::inlineText(std::string("f.") + kFinanceiroTextBlob, kFinanceiroTextBlobInline) +
+        central, " select f.*, " + textosEmLinha(financeiro(), "f.") +
                      " from mov_financeiro f"
                      " inner join cad_pessoa c on c.id_pessoa = f.id_pessoa"
                      " where f.dt_baixa is null"
@@ -475,16 +320,11 @@ int PcCopiaFinanceiroPendente(db::Transaction& central, int idRegiao, db::Transa
                      " and c.id_st_credito = 3"
                      " and ((c.id_regiao_venda = :idRegiao) or (c.id_regiao_venda2=:idRegiao))");
     q.set("idRegiao", idRegiao);
-    db::BatchWriter ins(transfer, "MOV_FINANCEIRO", kFinanceiroColumns);
+    db::BatchWriter ins(transfer, "MOV_FINANCEIRO", financeiro().nomes(layout::Ida));
     int rows = 0;
     q.open();
     while (q.fetch()) {
-        setAll(ins, q, kFinanceiroKey, asIs);
-        setAll(ins, q, kFinanceiroText, asText);
-        ins.set(kFinanceiroTextBlob,
-                asText(db::inlinedText(q, kFinanceiroTextBlob, kFinanceiroTextBlobInline)));
-        setAll(ins, q, kFinanceiroDate, asIs);
-        setAll(ins, q, kFinanceiroAmount, asAmount);
+        setAll(ins, q, financeiro());
         ins.set("ID_FINANCEIRO_CENTRAL", q.field("ID_FINANCEIRO"));
         ins.add();
         ++rows;

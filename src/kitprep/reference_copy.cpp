@@ -24,13 +24,23 @@ using Form = std::function<db::Value(const db::Value&)>;
 struct TableSpec {
     const char* table; // as the insert names it
     const char* query;
-    std::vector<std::string> columns;
     const char* progress;
-    std::vector<std::pair<std::string, Form>> forms; // columns not copied as is
 };
 
-Form cut50() {
-    return [](const db::Value& v) { return cutChars(v, 50); };
+// The columns a copy writes of a table of the transfer layout, and the forms of those not copied as
+// they are.
+struct Columns {
+    std::vector<std::string> names;
+    std::vector<std::pair<std::string, Form>> forms;
+};
+Columns columnsOf(const std::string& table) {
+    const data::layout::Tabela& t = data::layout::tabela(table);
+    Columns c{t.nomes(data::layout::Ida), {}};
+    for (const data::layout::Coluna& col : t.colunas)
+        if ((col.papel & data::layout::Ida) && col.forma != data::layout::Forma::ComoEsta &&
+            formFn(col.forma))
+            c.forms.emplace_back(col.nome, formFn(col.forma));
+    return c;
 }
 
 const TableSpec& spec(Tabela t) {
@@ -38,76 +48,19 @@ const TableSpec& spec(Tabela t) {
         std::vector<TableSpec> s(static_cast<std::size_t>(Tabela::PlanoPagto) + 1);
         const auto put = [&](Tabela t, TableSpec ts) { s[static_cast<std::size_t>(t)] = std::move(ts); };
         put(Tabela::TipoProduto,
-            {"tab_tipo_produto",
-             "select * from tab_tipo_produto",
-             {"ID_TP_PRODUTO", "NM_TP_PRODUTO", "CT_MAT_PRIMA", "CT_MERCADORIA", "CT_EMBALAGEM",
-              "CT_ELABORACAO", "CT_ACABADO", "CT_EM_USO", "CT_CONSUMO", "CT_EQUIPAMENTO", "CT_MAT_DIRETO",
-              "CT_MAT_INDIRETO", "CT_MAT_SEGURANCA", "CT_FERRAMENTA", "ID_TIPO_ITEM_EFD",
-              "CT_AVALIACAO_META_VENDA", "ST_EXIGE_ESPECIFICACAO"},
-             "Tipo de Produtos OK",
-             {}});
-        put(Tabela::OpcaoTabela,
-            {"TAB_OPCAO_TABELA",
-             "select * from TAB_OPCAO_TABELA where ID_TABELA = 64",
-             {"ID_OPCAO_TABELA", "DS_OPCAO_TABELA", "ID_TABELA", "CD_OPCAO_TABELA", "DS_OBS"},
-             "Motivo de Ocorrencia OK",
-             {}});
-        put(Tabela::OrigemMerc, {"FIX_ORIGEM_MERC",
-                                 "select * from FIX_ORIGEM_MERC",
-                                 {"ID_ORIGEM_MERC", "DS_ORIGEM_MERC"},
-                                 "Origem OK",
-                                 {}});
-        put(Tabela::GrupoIcms, {"TAB_GRUPO_ICMS",
-                                "select * from TAB_GRUPO_ICMS",
-                                {"ID_GRUPO_ICMS", "DS_GRUPO_ICMS"},
-                                "Grupo Icms OK",
-                                {{"DS_GRUPO_ICMS", cut50()}}});
-        put(Tabela::StEstado, {"FIX_ST_ESTADO",
-                               "select * from FIX_ST_ESTADO",
-                               {"ID_ST_ESTADO", "DS_ST_ESTADO"},
-                               "ESTADO OK",
-                               {}});
-        put(Tabela::TributIcms,
-            {"FIX_TRIBUT_ICMS",
-             "select * from FIX_TRIBUT_ICMS",
-             {"ID_TRIBUT_ICMS", "DS_TRIBUT_ICMS", "TP_TRIBUT_SINTEGRA", "TP_TRIBUT_PDV", "ST_SUBST_TRIB"},
-             "Tributação Icms OK",
-             {{"DS_TRIBUT_ICMS", cut50()}}});
-        put(Tabela::Estado, {"  tab_estado",
-                             "select * from  tab_estado",
-                             {"SG_ESTADO", "NM_ESTADO", "NO_IE_SUBST", "ID_ST_ESTADO", "PO_ALIQ_ICMS",
-                              "ID_PAIS", "CD_ESTADO", "PO_ALIQ_ICMS_CT"},
-                             "Estado OK",
-                             {}});
-        put(Tabela::Pais,
-            {"TAB_PAIS", "select * from TAB_PAIS", {"ID_PAIS", "NM_PAIS", "CD_PAIS"}, "Pais OK", {}});
-        put(Tabela::Impressora,
-            {"FIX_IMPRESSORA",
-             "select * from FIX_IMPRESSORA",
-             {"ID_IMPRESSORA", "NM_IMPRESSORA", "CD_RESET", "CD_10CPI", "CD_12CPI", "CD_20CPI",
-              "CD_EXPANDIDO", "CD_DESEXPANDIDO", "CD_ENFANTIZADO", "CD_DESENFANTIZADO", "CD_NEGRITO",
-              "CD_DESNEGRITO", "CD_8LPI", "CD_6LPI", "CD_15CPI", "CD_17CPI"},
-             "Impressora OK",
-             {}});
-        put(Tabela::TpDocumento, {"FIX_TP_DOCUMENTO",
-                                  "select * from FIX_TP_DOCUMENTO",
-                                  {"ID_TP_DOCUMENTO", "DS_TP_DOCUMENTO"},
-                                  "Tipo Documento OK",
-                                  {}});
-        put(Tabela::ModeloDoc,
-            {"fix_modelo_doc",
-             "select * from fix_modelo_doc",
-             {"ID_MODELO_DOC", "CD_MODELO_DOC", "DS_MODELO_DOC", "QT_MAX_ITEM", "QT_MAX_PARCELA",
-              "NM_IMPRESSORA", "QT_COPIAS", "ID_IMPRESSORA", "QT_MAX_SERVICO", "QT_LINHAS_CABECALHO",
-              "VL_MARGEM_SUPERIOR", "VL_MARGEM_ESQUERDA", "TP_IMPRESSORA", "NM_CLIENTE", "ID_TP_DOCUMENTO"},
-             "Modelos Documentos OK",
-             {}});
-        put(Tabela::TpPagto,
-            {"FIX_TP_PAGTO",
-             "select * from FIX_TP_PAGTO",
-             {"ID_TP_PAGTO", "DS_TP_PAGTO", "ST_USO_VENDEDOR", "ST_USO_PDV", "ST_BLOQUEIO_COMERCIAL"},
-             "Tipo de Pagamento OK",
-             {}});
+            {"tab_tipo_produto", "select * from tab_tipo_produto", "Tipo de Produtos OK"});
+        put(Tabela::OpcaoTabela, {"TAB_OPCAO_TABELA", "select * from TAB_OPCAO_TABELA where ID_TABELA = 64",
+                                  "Motivo de Ocorrencia OK"});
+        put(Tabela::OrigemMerc, {"FIX_ORIGEM_MERC", "select * from FIX_ORIGEM_MERC", "Origem OK"});
+        put(Tabela::GrupoIcms, {"TAB_GRUPO_ICMS", "select * from TAB_GRUPO_ICMS", "Grupo Icms OK"});
+        put(Tabela::StEstado, {"FIX_ST_ESTADO", "select * from FIX_ST_ESTADO", "ESTADO OK"});
+        put(Tabela::TributIcms, {"FIX_TRIBUT_ICMS", "select * from FIX_TRIBUT_ICMS", "Tributação Icms OK"});
+        put(Tabela::Estado, {"  tab_estado", "select * from  tab_estado", "Estado OK"});
+        put(Tabela::Pais, {"TAB_PAIS", "select * from TAB_PAIS", "Pais OK"});
+        put(Tabela::Impressora, {"FIX_IMPRESSORA", "select * from FIX_IMPRESSORA", "Impressora OK"});
+        put(Tabela::TpDocumento, {"FIX_TP_DOCUMENTO", "select * from FIX_TP_DOCUMENTO", "Tipo Documento OK"});
+        put(Tabela::ModeloDoc, {"fix_modelo_doc", "select * from fix_modelo_doc", "Modelos Documentos OK"});
+        put(Tabela::TpPagto, {"FIX_TP_PAGTO", "select * from FIX_TP_PAGTO", "Tipo de Pagamento OK"});
         put(Tabela::MotivoFinanc,
             {"tAB_MOTIVO_FINANC",
              " select * from tAB_MOTIVO_FINANC where ST_USO_VENDEDOR  = 'S'"
@@ -118,75 +71,16 @@ const TableSpec& spec(Tabela t) {
              " (n.id_nat_operacao = :IdBonif) or (n.id_nat_operacao = :IdPedNfe) or (n.id_nat_operacao "
              "=:IdNatFora)"
              " or (n.id_nat_operacao = :IDPEDido) or (n.id_nat_operacao=:IdNF)",
-             {"ID_MOTIVO_FINANC", "DS_MOTIVO_FINANC", "DS_HISTORICO", "ID_TP_MOV_FINANC"},
-             "Motivo Financeiro OK",
-             {}});
-        put(Tabela::EdiInstrucoesCobranca, {"FIX_EDI_INSTRUCOES_COBRANCA",
-                                            "select * from FIX_EDI_INSTRUCOES_COBRANCA",
-                                            {"ID_EDI_INSTRUCOES_COBRANCA", "CD_EDI_BANCO",
-                                             "CD_EDI_INSTRUCOES_COBRANCA", "DS_EDI_INSTRUCOES_COBRANCA"},
-                                            "Instruções de Cobranças OK",
-                                            {}});
-        {
-            TableSpec conta{"cad_conta",
-                            "select * from cad_conta",
-                            {"ID_CONTA",
-                             "NM_CONTA",
-                             "ID_EDI_INSTRUCOES_COBRANCA_1",
-                             "ID_EDI_INSTRUCOES_COBRANCA_2",
-                             "NO_EDI_DIAS_INSTRUCAO_1",
-                             "NO_EDI_DIAS_INSTRUCAO_2",
-                             "CD_EDI_ESPECIE_TITULO",
-                             "CD_EDI_IDENTIFICACAO",
-                             "ID_TITULAR",
-                             "ID_BANCO",
-                             "CD_BANCO",
-                             "DV_BANCO",
-                             "CD_AGENCIA",
-                             "DV_AGENCIA",
-                             "CD_CONTA",
-                             "DV_CONTA",
-                             "DS_INSTRUCAO_COB",
-                             "CD_APLICACAO",
-                             "CD_CARTEIRA",
-                             "CD_CEDENTE",
-                             "SG_CARTEIRA",
-                             "SG_EDI_ESPECIE_TITULO",
-                             "PO_JUROS",
-                             "DS_LOCAL_PAGTO",
-                             "ST_IMPRIME_BOLETO",
-                             "ID_MODELO_COB_BANCO",
-                             "NO_NOSSONUMERO_FIXO"},
-                            "Conta OK",
-                            {}};
-            for (const char* c : {"ID_CONTA", "ID_EDI_INSTRUCOES_COBRANCA_1", "ID_EDI_INSTRUCOES_COBRANCA_2",
-                                  "NO_EDI_DIAS_INSTRUCAO_1", "NO_EDI_DIAS_INSTRUCAO_2", "ID_TITULAR",
-                                  "ID_BANCO", "ID_MODELO_COB_BANCO"})
-                conta.forms.emplace_back(c, asInteger);
-            for (const char* c :
-                 {"NM_CONTA", "CD_EDI_ESPECIE_TITULO", "CD_EDI_IDENTIFICACAO", "CD_BANCO", "DV_BANCO",
-                  "CD_AGENCIA", "DV_AGENCIA", "CD_CONTA", "DV_CONTA", "DS_INSTRUCAO_COB", "CD_APLICACAO",
-                  "CD_CARTEIRA", "CD_CEDENTE", "SG_CARTEIRA", "SG_EDI_ESPECIE_TITULO", "DS_LOCAL_PAGTO",
-                  "ST_IMPRIME_BOLETO", "NO_NOSSONUMERO_FIXO"})
-                conta.forms.emplace_back(c, asText);
-            conta.forms.emplace_back("PO_JUROS", asNumber);
-            put(Tabela::Conta, std::move(conta));
-        }
-        put(Tabela::ModeloCobBanco, {"FIX_MODELO_COB_BANCO",
-                                     "select * from FIX_MODELO_COB_BANCO",
-                                     {"ID_MODELO_COB_BANCO", "CD_BANCO", "DS_MODELO_COB_BANCO"},
-                                     "Modelo Cobrança Banco OK",
-                                     {}});
-        put(Tabela::RegiaoVenda, {"TAB_REGIAO_VENDA",
-                                  "select * from TAB_REGIAO_VENDA",
-                                  {"ID_REGIAO_VENDA", "NM_REGIAO_VENDA", "QT_FREQUENCIA_VISITA"},
-                                  "Regiao Venda OK",
-                                  {}});
-        put(Tabela::PlanoPagto, {"tab_plano_pagto",
-                                 "select * from tab_plano_pagto",
-                                 {"ID_PLANO_PAGTO", "NM_PLANO_PAGTO", "QT_PARCELAS", "QT_PRAZO1"},
-                                 "Planos de Pagamentos OK",
-                                 {}});
+             "Motivo Financeiro OK"});
+        put(Tabela::EdiInstrucoesCobranca,
+            {"FIX_EDI_INSTRUCOES_COBRANCA", "select * from FIX_EDI_INSTRUCOES_COBRANCA",
+             "Instruções de Cobranças OK"});
+        put(Tabela::Conta, {"cad_conta", "select * from cad_conta", "Conta OK"});
+        put(Tabela::ModeloCobBanco,
+            {"FIX_MODELO_COB_BANCO", "select * from FIX_MODELO_COB_BANCO", "Modelo Cobrança Banco OK"});
+        put(Tabela::RegiaoVenda, {"TAB_REGIAO_VENDA", "select * from TAB_REGIAO_VENDA", "Regiao Venda OK"});
+        put(Tabela::PlanoPagto,
+            {"tab_plano_pagto", "select * from tab_plano_pagto", "Planos de Pagamentos OK"});
         return s;
     }();
     return specs[static_cast<std::size_t>(t)];
@@ -225,7 +119,8 @@ const char* progressText(Tabela t) {
 int copyTable(db::Transaction& central, db::Transaction& transfer, Tabela t, const Parametros& par,
               app::Interaction& ui, int pauseMs) {
     const TableSpec& s = spec(t);
-    db::BatchWriter insert(transfer, s.table, s.columns);
+    const Columns c = columnsOf(s.table);
+    db::BatchWriter insert(transfer, s.table, c.names);
     db::Statement source(central, s.query);
     int rows = 0;
     if (t == Tabela::MotivoFinanc) {
@@ -238,7 +133,7 @@ int copyTable(db::Transaction& central, db::Transaction& transfer, Tabela t, con
     if (t == Tabela::Conta) {
         PersonCopier holders(central, transfer, par);
         rows = copyRows(
-            source, insert, s.columns, s.forms,
+            source, insert, c.names, c.forms,
             [](const db::Statement& src, db::BatchWriter& ins) {
                 if (src.asInt("ID_MODELO_COB_BANCO") == 13) ins.set("NO_NOSSONUMERO_FIXO", "0002");
             },
@@ -246,7 +141,7 @@ int copyTable(db::Transaction& central, db::Transaction& transfer, Tabela t, con
                 if (!src.isNull("ID_TITULAR")) holders.copyHolder(static_cast<int>(src.asInt("ID_TITULAR")));
             });
     } else {
-        rows = copyRows(source, insert, s.columns, s.forms);
+        rows = copyRows(source, insert, c.names, c.forms);
     }
     finishStep(transfer, rows, s.progress, ui, pauseMs);
     return rows;
@@ -258,101 +153,39 @@ int copyCities(db::Transaction& central, db::Transaction& transfer, app::Interac
     db::Statement source(central, "select * from TAB_CIDADE c"
                                   " where exists (SELECT CEP.id_cidade FROM CAD_END_PESSOA CEP"
                                   " WHERE CEP.id_cidade  = c.id_cidade)");
-    db::BatchWriter insert(transfer, "TAB_CIDADE", {"ID_CIDADE", "NM_CIDADE", "SG_ESTADO", "CD_MUNICIPIO"});
-    const int rows = copyRows(source, insert, {"ID_CIDADE", "NM_CIDADE", "SG_ESTADO", "CD_MUNICIPIO"}, {});
+    const Columns c = columnsOf("TAB_CIDADE");
+    db::BatchWriter insert(transfer, "TAB_CIDADE", c.names);
+    const int rows = copyRows(source, insert, c.names, c.forms);
     finishStep(transfer, rows, "Cidades OK", ui, pauseMs);
     return rows;
 }
 
 int copyNatures(db::Transaction& central, db::Transaction& transfer, app::Interaction& ui, int pauseMs) {
     ui.busy(true);
-    const std::vector<std::string> columns{"ID_NAT_OPERACAO",
-                                           "NM_NATUREZA_INTERNO",
-                                           "CD_INTERNO",
-                                           "CD_CFOP",
-                                           "NM_CFOP",
-                                           "ST_FINANCEIRO",
-                                           "ST_TRIB_ICMS",
-                                           "ST_TRIB_IPI",
-                                           "ID_MOTIVO_FINANC",
-                                           "ID_TP_MOV_ESTOQUE",
-                                           "TX_MSG_FISCO",
-                                           "ID_MODELO_DOC",
-                                           "DS_SERIE_NF",
-                                           "TX_OBSERVACOES",
-                                           "ID_MODELO_DOC_FISCAL",
-                                           "DS_ESPECIE",
-                                           "DS_MARCA",
-                                           "ID_TP_FRETE",
-                                           "ID_CLASSE_OPERACAO",
-                                           "ST_CALCULAR_IMPOSTOS",
-                                           "ST_SOMAR_ICMS",
-                                           "TX_FINAL"};
+    const Columns c = columnsOf("TAB_NAT_OPERACAO");
     // One query instead of one lookup per nature: the natures some person has.
     db::Statement source(central, "select * from TAB_NAT_OPERACAO n"
                                   " where exists (SELECT CP.id_nat_operacao FROM CAD_PESSOA CP"
                                   " WHERE CP.id_nat_operacao = n.id_nat_operacao)");
-    db::BatchWriter insert(transfer, "TAB_NAT_OPERACAO", columns);
-    const int rows = copyRows(source, insert, columns, {});
+    db::BatchWriter insert(transfer, "TAB_NAT_OPERACAO", c.names);
+    const int rows = copyRows(source, insert, c.names, c.forms);
     finishStep(transfer, rows, "Natureza de Operação OK", ui, pauseMs);
     return rows;
 }
 
 int copyIcmsRules(db::Transaction& central, db::Transaction& transfer, app::Interaction& ui, int pauseMs) {
     ui.busy(true);
-    const std::vector<std::string> columns{"ID_REGRA_ICMS",      "ID_TRIBUT_ICMS",     "DS_REGRA_ICMS",
-                                           "PO_ALIQ_ICMS",       "PO_REDUCAO_ICMS",    "TX_MSG_FISCO",
-                                           "DT_VALIDADE",        "PO_VAL_AGREGADO",    "PO_ALIQ_ICMS_ST",
-                                           "PO_REDUCAO_ICMS_ST", "PO_REDUCAO_BC_ICMS", "CD_CSOSN"};
+    const Columns c = columnsOf("TAB_REGRA_ICMS");
     db::Statement source(central, "select * from TAB_REGRA_ICMS");
-    db::BatchWriter insert(transfer, "TAB_REGRA_ICMS", columns);
-    const int rows = copyRows(source, insert, columns, {{"DT_VALIDADE", asDate}});
+    db::BatchWriter insert(transfer, "TAB_REGRA_ICMS", c.names);
+    const int rows = copyRows(source, insert, c.names, c.forms);
     finishStep(transfer, rows, "Regras ICMS OK", ui, pauseMs);
     return rows;
 }
 
 int copyProducts(db::Transaction& central, db::Transaction& transfer, app::Interaction& ui, int pauseMs) {
     ui.busy(true);
-    const std::vector<std::string> columns{"ID_PRODUTO",
-                                           "NM_PRODUTO",
-                                           "CD_PRODUTO",
-                                           "DS_UNIDADE",
-                                           "VL_VENDA",
-                                           "ID_ORIGEM_MERC",
-                                           "ID_GRUPO_ICMS",
-                                           "PO_ALIQUOTA_IPI",
-                                           "PESO_BRUTO",
-                                           "PESO_LIQUIDO",
-                                           "DS_CODIGO_IPI",
-                                           "DS_PRODUTO_NF",
-                                           "ID_TP_PRODUTO",
-                                           "CD_CST_IPI_SAI",
-                                           "CD_CST_IPI_ENT",
-                                           "CD_CST_PIS_SAI",
-                                           "PO_PIS_SAI",
-                                           "CD_CST_COFINS_SAI",
-                                           "PO_COFINS_SAI",
-                                           "CD_CST_PIS_ENT",
-                                           "CD_CST_COFINS_ENT",
-                                           "PO_COFINS_ENT",
-                                           "PO_PIS_ENT",
-                                           "ST_CONTROLAR_LOTE_VENDA",
-                                           "DT_CRIACAO_LOTE_VENDA",
-                                           "DT_VALIDADE_VENDA",
-                                           "NO_LOTE_VENDA",
-                                           "PO_ALIQUOTA_IMPOSTOS"};
-    std::vector<std::pair<std::string, Form>> forms;
-    for (const char* c : {"ID_PRODUTO", "ID_ORIGEM_MERC", "ID_GRUPO_ICMS", "ID_TP_PRODUTO"})
-        forms.emplace_back(c, asInteger);
-    for (const char* c : {"NM_PRODUTO", "CD_PRODUTO", "DS_UNIDADE", "DS_CODIGO_IPI", "DS_PRODUTO_NF",
-                          "CD_CST_PIS_SAI", "CD_CST_IPI_SAI", "CD_CST_IPI_ENT", "CD_CST_COFINS_SAI",
-                          "CD_CST_PIS_ENT", "CD_CST_COFINS_ENT", "ST_CONTROLAR_LOTE_VENDA", "NO_LOTE_VENDA"})
-        forms.emplace_back(c, asText);
-    for (const char* c : {"PO_ALIQUOTA_IPI", "PESO_BRUTO", "PESO_LIQUIDO", "PO_PIS_SAI", "PO_COFINS_SAI",
-                          "PO_COFINS_ENT", "PO_PIS_ENT"})
-        forms.emplace_back(c, asNumber);
-    for (const char* c : {"DT_CRIACAO_LOTE_VENDA", "DT_VALIDADE_VENDA"})
-        forms.emplace_back(c, asDate);
+    const Columns c = columnsOf("CAD_PRODUTO");
 
     // The products with their NCM row, instead of one rate lookup per product.
     db::Statement source(central,
@@ -365,9 +198,9 @@ int copyProducts(db::Transaction& central, db::Transaction& transfer, app::Inter
                          " where"
                          "  tp.iD_TIPO_ITEM_EFD = 2) p"
                          " left join tab_ncm_nbs n on n.cd_ncm_nbs = coalesce(p.DS_CODIGO_IPI, '')");
-    db::BatchWriter insert(transfer, "CAD_PRODUTO", columns);
+    db::BatchWriter insert(transfer, "CAD_PRODUTO", c.names);
     const int rows =
-        copyRows(source, insert, columns, forms, [](const db::Statement& src, db::BatchWriter& ins) {
+        copyRows(source, insert, c.names, c.forms, [](const db::Statement& src, db::BatchWriter& ins) {
             db::Decimal aliquota{0, 2};
             if (!src.isNull("NCM_ENCONTRADO")) {
                 const db::Value origem(static_cast<long long>(src.asInt("ID_ORIGEM_MERC")));
@@ -383,12 +216,10 @@ int copyProducts(db::Transaction& central, db::Transaction& transfer, app::Inter
 
 int copyGroupRules(db::Transaction& central, db::Transaction& transfer, app::Interaction& ui, int pauseMs) {
     ui.busy(true);
-    const std::vector<std::string> columns{"ID_REGRA_GRUPO",           "ID_GRUPO_ICMS", "ID_REGRA_ICMS",
-                                           "CT_CONSUMIDOR_REVENDEDOR", "NO_PRIORIDADE", "CD_SG_ESTADO",
-                                           "CD_NAT_OPERACAO"};
+    const Columns c = columnsOf("TAB_REGRA_GRUPO");
     db::Statement source(central, "select * from TAB_REGRA_GRUPO");
-    db::BatchWriter insert(transfer, "TAB_REGRA_GRUPO", columns);
-    const int rows = copyRows(source, insert, columns, {});
+    db::BatchWriter insert(transfer, "TAB_REGRA_GRUPO", c.names);
+    const int rows = copyRows(source, insert, c.names, c.forms);
     if (rows > 0) transfer.commitRetaining();
     db::Statement cleanup(transfer, " update  tab_regra_grupo"
                                     " set"

@@ -18,6 +18,49 @@ db::Value asDate(const db::Value& v) {
     return v.isNull() ? db::Value(db::Date{}) : db::Value(v.asDate());
 }
 
+db::Value asAmount(const db::Value& v) {
+    return db::Value(v.asDecimal(2));
+}
+
+namespace {
+db::Value asIs(const db::Value& v) {
+    return v;
+}
+} // namespace
+
+FormFn formFn(data::layout::Forma forma) {
+    using data::layout::Forma;
+    switch (forma) {
+    case Forma::ComoEsta:
+    case Forma::Data:
+    case Forma::Copiada:
+        return asIs;
+    case Forma::Inteiro:
+        return asInteger;
+    case Forma::Texto:
+    case Forma::TextoLongo:
+        return asText;
+    case Forma::Texto50:
+        return [](const db::Value& v) { return cutChars(v, 50); };
+    case Forma::Numero:
+        return asNumber;
+    case Forma::Valor:
+        return asAmount;
+    case Forma::DataOuZero:
+        return asDate;
+    case Forma::Nenhuma:
+    case Forma::Propria:
+    case Forma::SempreN:
+        break;
+    }
+    return nullptr;
+}
+
+db::Value inForm(data::layout::Forma forma, const db::Value& v) {
+    const FormFn f = formFn(forma);
+    return f ? f(v) : v;
+}
+
 db::Value cutChars(const db::Value& v, std::size_t n) {
     if (v.isNull()) return v;
     const std::string s = v.asText();

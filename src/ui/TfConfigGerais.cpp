@@ -4,7 +4,7 @@
 #include "app/permissions.h"
 #include "forms/config_gerais.h"
 #include "ui/TfrmClassePrincipal.h"
-#include "ui/gui_interaction.h"
+#include "ui/support/gui_interaction.h"
 
 #include <QComboBox>
 #include <QGridLayout>

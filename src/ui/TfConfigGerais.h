@@ -4,7 +4,7 @@
 
 #include "forms/dataset.h"
 #include "ui/TfrmFormPadrao.h"
-#include "ui/dataset_mapper.h"
+#include "ui/support/dataset_mapper.h"
 
 #include <map>
 #include <memory>

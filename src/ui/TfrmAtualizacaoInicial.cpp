@@ -4,7 +4,7 @@
 #include "kitprep/preflight.h"
 #include "platform/platform.h"
 #include "ui/TfrmMenuPrincipal.h"
-#include "ui/gui_interaction.h"
+#include "ui/support/gui_interaction.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>

@@ -6,7 +6,7 @@
 #include "forms/screen_settings.h"
 #include "forms/statement_text.h"
 #include "ui/TfrmClassePrincipal.h"
-#include "ui/gui_interaction.h"
+#include "ui/support/gui_interaction.h"
 
 #include <algorithm>
 

@@ -8,9 +8,9 @@
 // after the grid page.
 
 #include "forms/dataset.h"
-#include "ui/child_window.h"
-#include "ui/dataset_mapper.h"
-#include "ui/dataset_model.h"
+#include "ui/support/child_window.h"
+#include "ui/support/dataset_mapper.h"
+#include "ui/support/dataset_model.h"
 
 #include <map>
 #include <memory>

@@ -10,9 +10,9 @@
 #include "ui/TfrmCadastroPadrao.h"
 #include "ui/TfrmOrdena.h"
 #include "ui/TfrmPesquisa.h"
-#include "ui/child_window.h"
-#include "ui/corvana_application.h"
-#include "ui/gui_interaction.h"
+#include "ui/support/child_window.h"
+#include "ui/support/corvana_application.h"
+#include "ui/support/gui_interaction.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "ui/TfrmErroSistema.h"
 
 #include "app/settings.h"
-#include "ui/gui_interaction.h"
+#include "ui/support/gui_interaction.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 // "Form Padrão", the dialog window without its own dataset handling: it opens where it was last left,
 // respects the user's button rights and hides the record toolbar while it is active.
 
-#include "ui/child_window.h"
+#include "ui/support/child_window.h"
 
 namespace ui {
 

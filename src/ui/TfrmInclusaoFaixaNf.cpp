@@ -8,8 +8,8 @@
 #include "ui/TfrmClassePrincipal.h"
 #include "ui/TfrmInconsistenciaNumeracao.h"
 #include "ui/TfrmMenuPrincipal.h"
-#include "ui/dm_faixa_nf.h"
-#include "ui/gui_interaction.h"
+#include "ui/support/dm_faixa_nf.h"
+#include "ui/support/gui_interaction.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -3,7 +3,7 @@
 #include "app/settings.h"
 #include "app/startup.h"
 #include "platform/platform.h"
-#include "ui/gui_interaction.h"
+#include "ui/support/gui_interaction.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>

@@ -3,7 +3,7 @@
 #include "forms/config_gerais.h"
 #include "ui/TfConfigGerais.h"
 #include "ui/TfrmSobre.h"
-#include "ui/gui_interaction.h"
+#include "ui/support/gui_interaction.h"
 
 #include <QGroupBox>
 #include <QGuiApplication>

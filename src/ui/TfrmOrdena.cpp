@@ -2,7 +2,7 @@
 
 #include "forms/statement_text.h"
 #include "ui/TfrmClassePrincipal.h"
-#include "ui/gui_interaction.h"
+#include "ui/support/gui_interaction.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -8,7 +8,7 @@
 #include "ui/TfrmMenuPrincipal.h"
 #include "ui/TfrmRelatorioViagem.h"
 #include "ui/TfrmReprocessar.h"
-#include "ui/gui_interaction.h"
+#include "ui/support/gui_interaction.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -2,7 +2,7 @@
 // "Relatório", the report parameter dialog: the derived window puts its parameters above the bottom
 // panel and prints from "&Imprimir".
 
-#include "ui/child_window.h"
+#include "ui/support/child_window.h"
 
 class QPushButton;
 

@@ -3,7 +3,7 @@
 #include "app/settings.h"
 #include "forms/statement_text.h"
 #include "ui/TfrmClassePrincipal.h"
-#include "ui/gui_interaction.h"
+#include "ui/support/gui_interaction.h"
 
 #include <QComboBox>
 #include <QDate>

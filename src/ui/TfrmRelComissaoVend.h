@@ -2,7 +2,7 @@
 // "Relatório Comissão Vendedor": the commission report of one seller and period, shown in its preview.
 
 #include "db/db.h"
-#include "ui/report_renderer.h"
+#include "ui/support/report_renderer.h"
 
 #include <optional>
 

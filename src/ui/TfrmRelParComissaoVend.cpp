@@ -5,7 +5,7 @@
 #include "ui/TfrmMenuPrincipal.h"
 #include "ui/TfrmRelComissaoVend.h"
 #include "ui/TfrmRelatorioViagem.h"
-#include "ui/gui_interaction.h"
+#include "ui/support/gui_interaction.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>

@@ -2,7 +2,7 @@
 // "Relatório de Viagem": the trip report of one trip and period, shown in its preview.
 
 #include "db/db.h"
-#include "ui/report_renderer.h"
+#include "ui/support/report_renderer.h"
 
 #include <optional>
 

@@ -2,7 +2,7 @@
 
 #include "intake/reprocess.h"
 #include "ui/TfrmMenuPrincipal.h"
-#include "ui/gui_interaction.h"
+#include "ui/support/gui_interaction.h"
 
 #include <QAction>
 #include <QFileDialog>

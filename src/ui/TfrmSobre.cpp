@@ -3,7 +3,7 @@
 #include "app/ini_file.h"
 #include "app/startup.h"
 #include "platform/platform.h"
-#include "ui/gui_interaction.h"
+#include "ui/support/gui_interaction.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -15,7 +15,8 @@ namespace ui {
 
 namespace {
 QLabel* link(const QString& url, const QString& text, QWidget* parent) {
-    auto* l = new QLabel(QString("<a href=\"%1\">%2</a>").arg(url.toHtmlEscaped(), text.toHtmlEscaped()), parent);
+    auto* l =
+        new QLabel(QString("<a href=\"%1\">%2</a>").arg(url.toHtmlEscaped(), text.toHtmlEscaped()), parent);
     l->setOpenExternalLinks(true);
     l->setTextInteractionFlags(Qt::TextBrowserInteraction);
     return l;
@@ -46,10 +47,13 @@ TfrmSobre::TfrmSobre(app::Central& central, QWidget* parent) : QDialog(parent) {
     grid->addWidget(new QLabel("Visite nosso site:", this), 0, 0);
     grid->addWidget(link(site, site, this), 0, 1);
     grid->addWidget(new QLabel("Mais informações:", this), 1, 0);
-    grid->addWidget(link("mailto:" + info + "?subject=" + QUrl::toPercentEncoding("Corvana Empresa"), info, this), 1, 1);
+    grid->addWidget(
+        link("mailto:" + info + "?subject=" + QUrl::toPercentEncoding("Corvana Empresa"), info, this), 1, 1);
     grid->addWidget(new QLabel("Em caso de dúvidas:", this), 2, 0);
     grid->addWidget(
-        link("mailto:" + suporte + "?subject=" + QUrl::toPercentEncoding("Dúvidas Corvana Empresa"), suporte, this), 2, 1);
+        link("mailto:" + suporte + "?subject=" + QUrl::toPercentEncoding("Dúvidas Corvana Empresa"), suporte,
+             this),
+        2, 1);
     lay->addLayout(grid);
     lay->addStretch();
     auto* fechar = new QPushButton("&Fechar", this);

@@ -4,8 +4,8 @@
 #include "app/login.h"
 #include "app/startup.h"
 #include "platform/platform.h"
-#include "ui/corvana_application.h"
-#include "ui/gui_interaction.h"
+#include "ui/support/corvana_application.h"
+#include "ui/support/gui_interaction.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -4,7 +4,7 @@
 #include "support/demo_env.h"
 #include "ui/TfrmMenuPrincipal.h"
 #include "ui/TfrmSplash.h"
-#include "ui/corvana_application.h"
+#include "ui/support/corvana_application.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "ui/TfrmPesquisa.h"
 #include "ui/TfrmRelParComissaoVend.h"
 #include "ui/TfrmSplash.h"
-#include "ui/gui_interaction.h"
+#include "ui/support/gui_interaction.h"
 
 #include <QGroupBox>
 #include <QMessageBox>

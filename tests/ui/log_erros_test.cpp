@@ -4,7 +4,7 @@
 #include "read_only_file.h"
 #include "support/support.h"
 #include "ui/TfrmLogErros.h"
-#include "ui/gui_interaction.h"
+#include "ui/support/gui_interaction.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +62,8 @@ TEST(LogErros, ShownInTheProgramWhenTheDesktopCannotOpenIt) {
     EXPECT_NE(w->caminho()->text().toStdString().find(log), std::string::npos);
     EXPECT_EQ(w->bttSalvarComo()->text(), "Salvar como…");
     EXPECT_EQ(w->bttImprimir()->text(), "Imprimir");
-    EXPECT_GE(w->width(), w->texto()->fontMetrics().horizontalAdvance(w->texto()->document()->firstBlock().text()));
+    EXPECT_GE(w->width(),
+              w->texto()->fontMetrics().horizontalAdvance(w->texto()->document()->firstBlock().text()));
 
     const std::string copia = dir.file("copia.txt");
     EXPECT_TRUE(w->salvarComo(QString::fromStdString(copia)));

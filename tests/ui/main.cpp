@@ -1,5 +1,5 @@
 // The windows need an application object before any of them exists.
-#include "ui/corvana_application.h"
+#include "ui/support/corvana_application.h"
 
 #include <gtest/gtest.h>
 

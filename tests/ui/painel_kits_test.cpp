@@ -11,8 +11,8 @@
 #include "ui/TfrmAtualizacaoDiaria.h"
 #include "ui/TfrmPainelKits.h"
 #include "ui/TfrmReprocessar.h"
-#include "ui/gui_interaction.h"
-#include "ui/report_renderer.h"
+#include "ui/support/gui_interaction.h"
+#include "ui/support/report_renderer.h"
 
 #include <gmock/gmock.h>
 

@@ -5,7 +5,7 @@
 #include "reports/trip_report.h"
 #include "support/process.h"
 #include "support/support.h"
-#include "ui/report_renderer.h"
+#include "ui/support/report_renderer.h"
 
 #include <gtest/gtest.h>
 

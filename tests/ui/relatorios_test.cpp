@@ -5,7 +5,7 @@
 #include "reports/trip_fixture.h"
 #include "ui/TfrmRelParComissaoVend.h"
 #include "ui/TfrmRelViagem.h"
-#include "ui/report_renderer.h"
+#include "ui/support/report_renderer.h"
 
 #include <gmock/gmock.h>
 

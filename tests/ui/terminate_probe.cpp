@@ -8,8 +8,8 @@
 #include "platform/signals.h"
 #include "ui/TfrmInclusaoFaixaNf.h"
 #include "ui/TfrmMenuPrincipal.h"
-#include "ui/corvana_application.h"
-#include "ui/gui_interaction.h"
+#include "ui/support/corvana_application.h"
+#include "ui/support/gui_interaction.h"
 
 #include <QAction>
 #include <QApplication>

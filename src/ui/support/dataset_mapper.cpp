@@ -1,7 +1,7 @@
-#include "ui/dataset_mapper.h"
+#include "ui/support/dataset_mapper.h"
 
-#include "ui/corvana_application.h"
-#include "ui/gui_interaction.h"
+#include "ui/support/corvana_application.h"
+#include "ui/support/gui_interaction.h"
 
 #include <QCheckBox>
 #include <QComboBox>

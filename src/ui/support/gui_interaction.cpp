@@ -1,4 +1,4 @@
-#include "ui/gui_interaction.h"
+#include "ui/support/gui_interaction.h"
 
 #include "app/settings.h"
 #include "platform/platform.h"

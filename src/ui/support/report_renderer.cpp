@@ -1,6 +1,6 @@
-#include "ui/report_renderer.h"
+#include "ui/support/report_renderer.h"
 
-#include "ui/gui_interaction.h"
+#include "ui/support/gui_interaction.h"
 
 #include <QAction>
 #include <QFileDialog>

@@ -1,7 +1,7 @@
-#include "ui/dataset_model.h"
+#include "ui/support/dataset_model.h"
 
-#include "ui/corvana_application.h"
-#include "ui/gui_interaction.h"
+#include "ui/support/corvana_application.h"
+#include "ui/support/gui_interaction.h"
 
 #include <QItemSelectionModel>
 #include <QTableView>

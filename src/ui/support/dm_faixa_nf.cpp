@@ -1,4 +1,4 @@
-#include "ui/dm_faixa_nf.h"
+#include "ui/support/dm_faixa_nf.h"
 
 #include "numbering/ranges.h"
 

@@ -1,4 +1,4 @@
-#include "ui/corvana_application.h"
+#include "ui/support/corvana_application.h"
 
 #include <QFont>
 #include <QIcon>

@@ -1,10 +1,10 @@
-#include "ui/child_window.h"
+#include "ui/support/child_window.h"
 
 #include "app/ini_file.h"
 #include "forms/rights.h"
 #include "forms/screen_settings.h"
 #include "ui/TfrmClassePrincipal.h"
-#include "ui/gui_interaction.h"
+#include "ui/support/gui_interaction.h"
 
 #include <QAbstractButton>
 #include <QApplication>
