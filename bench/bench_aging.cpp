@@ -93,7 +93,8 @@ const char* const kGrowBlock =
     "    insert into mov_nf_comercio (id_nf_comercio, id_empresa, nr_nota_fiscal, ds_serie_nf, id_modelo_doc,"
     "     id_st_nf, id_destinatario_remetente, dt_emissao, dt_saida_entrada, vl_produtos, vl_total_nf,"
     "     id_nat_operacao, st_financeiro, id_vendedor, id_plano_pagto, id_tp_pagto, id_atualiza_kit)"
-    "     values (: doc, 1, iif(: nf = 1, : num + 1 + : i / 2, : num + 501 + : i / 2), iif(: nf = 1, '1', 'PV'),"
+    "     values (: doc, 1, iif(: nf = 1, : num + 1 + : i / 2, : num + 501 + : i / 2), iif(: nf = 1, '1', "
+    "'PV'),"
     "     iif(: nf = 1, 83, 87), 3, : cust, : day_, : day_, 150.00, 150.00, iif(: nf = 1, 1, 3), 'S',"
     "     : seller, 1, -2, : trip);"
     "    j = 1;"
@@ -107,10 +108,12 @@ const char* const kGrowBlock =
     "    j = 1;"
     "    while (j <= 2) do begin"
     "     insert into mov_financeiro (id_financeiro, dt_emissao, no_documento, id_pessoa, id_tp_mov_financ,"
-    "      dt_vencto, vl_documento, ds_historico, dt_baixa, vl_baixa, id_empresa, id_tp_pagto, id_nf_comercio,"
+    "      dt_vencto, vl_documento, ds_historico, dt_baixa, vl_baixa, id_empresa, id_tp_pagto, "
+    "id_nf_comercio,"
     "      id_atualiza_kit)"
     "      values (gen_id(gen_mov_financeiro_id, 1), : day_, : doc || '/' || : j, : cust, 2,"
-    "      dateadd(30 * : j day to : day_), 75.00, 'Venda', dateadd(30 * : j day to : day_), 75.00, 1, -2, : doc,"
+    "      dateadd(30 * : j day to : day_), 75.00, 'Venda', dateadd(30 * : j day to : day_), 75.00, 1, -2, : "
+    "doc,"
     "      : trip);"
     "     j = j + 1;"
     "    end"
@@ -148,8 +151,8 @@ const char* const kGrowBlock =
     "  end"
     " end";
 
-const char* const kGrownTables[] = {"MOV_ATUALIZA_KIT", "MOV_NUMERA_KIT",        "MOV_NF_COMERCIO",
-                                    "MOV_NF_COMERCIO_ITEM", "MOV_FINANCEIRO",     "MOV_OCORRENCIA",
+const char* const kGrownTables[] = {"MOV_ATUALIZA_KIT",      "MOV_NUMERA_KIT", "MOV_NF_COMERCIO",
+                                    "MOV_NF_COMERCIO_ITEM",  "MOV_FINANCEIRO", "MOV_OCORRENCIA",
                                     "MOV_OCORRENCIA_MOTIVO", "SIS_COMUNICACAO"};
 
 void printRows(db::Connection& c) {
@@ -199,15 +202,16 @@ int grow(const std::string& database, int units) {
         std::string in;
         for (const char* t : kGrownTables)
             in += std::string(in.empty() ? "'" : ", '") + t + "'";
-        db::Statement q(tx, "select trim(rdb$index_name) from rdb$indices where rdb$relation_name in (" + in + ")");
+        db::Statement q(tx, "select trim(rdb$index_name) from rdb$indices where rdb$relation_name in (" + in +
+                                ")");
         q.open();
         while (q.fetch())
             indexes.push_back(q.field(0).asText());
     }
     for (const auto& n : indexes)
         c.executeImmediate("set statistics index " + n);
-    std::printf("história +%dx (%d viagens) gravada em %.1f s, estatísticas de %zu índices em %.1f s\n", units,
-                trips, written, indexes.size(), seconds(t1));
+    std::printf("história +%dx (%d viagens) gravada em %.1f s, estatísticas de %zu índices em %.1f s\n",
+                units, trips, written, indexes.size(), seconds(t1));
     printRows(c);
     return 0;
 }
@@ -261,16 +265,18 @@ int board(const std::string& settings) {
     const kitstatus::EntradaStatus e = kitstatus::entradaDe(central, false);
     std::size_t rows = 0;
     const double b = median([&] { rows = kitstatus::statusDosKits(tx, e).size(); });
-    const db::Timestamp desde{db::Date::fromDays(e.agora.date.toDays() - e.limites.diasFechadas), e.agora.time};
+    const db::Timestamp desde{db::Date::fromDays(e.agora.date.toDays() - e.limites.diasFechadas),
+                              e.agora.time};
     long read = 0;
     const double f = median([&] {
         read = 0;
-        db::Statement trips(tx, "select a.id_atualiza_kit, a.no_kit, a.id_vendedor, v.nm_pessoa, a.id_regiao_venda,"
-                                " r.nm_regiao_venda, a.id_situacao, a.dh_atualiza_inicial, a.dh_atualiza_diaria,"
-                                " a.dh_atualiza_final from mov_atualiza_kit a"
-                                " left join cad_pessoa v on v.id_pessoa = a.id_vendedor"
-                                " left join tab_regiao_venda r on r.id_regiao_venda = a.id_regiao_venda"
-                                " where a.dh_atualiza_final is null or a.dh_atualiza_final >= :desde");
+        db::Statement trips(
+            tx, "select a.id_atualiza_kit, a.no_kit, a.id_vendedor, v.nm_pessoa, a.id_regiao_venda,"
+                " r.nm_regiao_venda, a.id_situacao, a.dh_atualiza_inicial, a.dh_atualiza_diaria,"
+                " a.dh_atualiza_final from mov_atualiza_kit a"
+                " left join cad_pessoa v on v.id_pessoa = a.id_vendedor"
+                " left join tab_regiao_venda r on r.id_regiao_venda = a.id_regiao_venda"
+                " where a.dh_atualiza_final is null or a.dh_atualiza_final >= :desde");
         db::Statement docs(tx, "select count(*), sum(vl_total_nf), max(nr_nota_fiscal) from mov_nf_comercio"
                                " where id_atualiza_kit = :t");
         trips.set("desde", desde).open();
@@ -282,11 +288,12 @@ int board(const std::string& settings) {
             docs.set("t", t);
             read += drain(docs);
         }
-        db::Statement blocks(tx, "select a.id_numera_kit, a.id_empresa, a.id_modelo_doc, a.ds_serie_nf,"
-                                 " a.no_primeiro_num, a.no_ultimo_num, a.no_kit, a.id_atualiza_kit,"
-                                 " a.dh_atualiza_inicial, a.dh_atualiza_final, p.nm_pesquisa, doc.cd_modelo_doc"
-                                 " from mov_numera_kit a left join cad_pessoa p on p.id_pessoa = a.id_empresa"
-                                 " left join fix_modelo_doc doc on doc.id_modelo_doc = a.id_modelo_doc");
+        db::Statement blocks(tx,
+                             "select a.id_numera_kit, a.id_empresa, a.id_modelo_doc, a.ds_serie_nf,"
+                             " a.no_primeiro_num, a.no_ultimo_num, a.no_kit, a.id_atualiza_kit,"
+                             " a.dh_atualiza_inicial, a.dh_atualiza_final, p.nm_pesquisa, doc.cd_modelo_doc"
+                             " from mov_numera_kit a left join cad_pessoa p on p.id_pessoa = a.id_empresa"
+                             " left join fix_modelo_doc doc on doc.id_modelo_doc = a.id_modelo_doc");
         db::Statement times(tx, "select id_atualiza_kit, no_kit, dh_atualiza_inicial, dh_atualiza_final"
                                 " from mov_atualiza_kit where dh_atualiza_inicial is not null");
         db::Statement notes(tx, "select id_atualiza_kit, tx_fechamento from mov_atualiza_kit"

@@ -12,7 +12,7 @@
 #     daily-size file is the median of its documents and its rest over the 30 kits;
 #   - the daily package of kit 2 (bench_daily_package package) against its batched floor (the same rows
 #     and only the columns the package filled, many rows per execute, one transaction);
-#   - prepare-kit of a new kit (median of 3; each trip closed again afterwards);
+#   - prepare-kit of a new kit (median of 3; each trial's trip removed again and its blocks freed);
 #   - the kits' board (bench_aging board) against the floor that reads what the board reads.
 # Then every job's ratio to the young database, and the 500-kit projection of `--todos`.
 #
@@ -72,8 +72,9 @@ for l in sys.stdin: sys.stdout.write("%.4f %s" % (time.monotonic(), l))'; }
 # ------------------------------------------------------------------------------------------- the office
 d=$work/demo
 port=$(/usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-# Blocks for every kit: the 30 on the road, one 1,000-document kit and three prepare-kits per size.
-scale=$(( (kits + 4 * ${#sizes[@]} + 1) / 2 + 2 ))
+# Blocks for every kit: the 30 on the road, one 1,000-document kit per size and the prepare-kit trials
+# (which free theirs again); 40 customers per unit of scale, fewer than the 1,000 numbers a kit takes.
+scale=$(( (kits + ${#sizes[@]} + 1) / 2 + 2 ))
 as_fb "$erp" demo "$d" --scale "$scale" --ftp-port "$port" >>"$log" 2>&1
 ini=$d/CorvanaCentral.INI
 central=$d/ERP/DADOS/CORVANA.FDB
@@ -119,6 +120,12 @@ close_trip() { # the trip closed and its blocks returned, as if its kit had come
   sql "update mov_numera_kit set dh_atualiza_final = current_timestamp where id_atualiza_kit = $1;
        update mov_atualiza_kit set dh_atualiza_final = current_timestamp where id_atualiza_kit = $1" >>"$log"
 }
+undo_trip() { # a trial's trip gone and its blocks free again, as before it
+  sql "update mov_numera_kit set no_kit = null, id_atualiza_kit = null, dh_atualiza_inicial = null,
+       dh_atualiza_final = null where id_atualiza_kit = $1;
+       update sis_comunicacao set id_atualiza_kit = null where id_atualiza_kit = $1;
+       delete from mov_atualiza_kit where id_atualiza_kit = $1" >>"$log"
+}
 on_road() { # on_road KIT: the initial package taken in by the kit
   run "$erp" ship-trip "$central" --viagem "${trip_of[$1]}"
   kitsim "$1" receive --start "$start 07:00:00"
@@ -158,13 +165,14 @@ for size in "${sizes[@]}"; do
   # Each kit's day: the package of the evening before taken in, a day of sales, its daily file sent.
   for k in $(seq 2 $(( kits + 1 ))); do
     kitsim "$k" receive || true # (nothing new before the first evening)
-    kitsim "$k" sell --days 1 --docs-per-day "$docs" --seed $(( k * 100 + size ))
+    # (no customers registered on the road: every size sends the same region back)
+    kitsim "$k" sell --days 1 --docs-per-day "$docs" --new-customer-every 0 --seed $(( k * 100 + size ))
     kitsim "$k" send-daily
   done
 
   # A 1,000-document file on a kit of its own.
   prepare "$big"; on_road "$big"
-  kitsim "$big" sell --days 1 --docs-per-day 1000 --seed "$big"
+  kitsim "$big" sell --days 1 --docs-per-day 1000 --new-customer-every 0 --seed "$big"
   kitsim "$big" send-daily
   { echo "== Kit $big =="; corvana daily-update --kit "$big" --tipo 1 2>>"$log"; echo "resumo:"; } |
     stamp >"$work/big-$size.out"
@@ -212,13 +220,12 @@ for size in "${sizes[@]}"; do
   R[package/$size]=$(printf '%s\n' "${pk[@]}" | median)
   R[package_floor/$size]=$(printf '%s\n' "${fl[@]}" | median)
 
-  # prepare-kit of a new kit, three times (each trip closed again).
+  # prepare-kit of a new kit, three times (each trial undone).
   pks=()
   for r in 1 2 3; do
     prepare "$pk_kit"
     pks+=("$prepared_s")
-    close_trip "${trip_of[$pk_kit]}"
-    pk_kit=$(( pk_kit + 1 ))
+    undo_trip "${trip_of[$pk_kit]}"
   done
   R[prepare/$size]=$(printf '%s\n' "${pks[@]}" | median)
 

@@ -297,9 +297,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "erro: %s\n", e.what());
         return 1;
     }
-    std::fprintf(stderr, "uso: bench_daily_package package CONFIGURACAO KIT VENCTO VIAGEM\n"
-                         "     bench_daily_package floor CENTRAL MODELO DESTINO PACOTE REGIAO VENDEDOR [REFERENCIA]\n"
-                         "     bench_daily_package count BANCO\n"
-                         "     bench_daily_package unpack PACOTE DESTINO\n");
+    std::fprintf(stderr,
+                 "uso: bench_daily_package package CONFIGURACAO KIT VENCTO VIAGEM\n"
+                 "     bench_daily_package floor CENTRAL MODELO DESTINO PACOTE REGIAO VENDEDOR [REFERENCIA]\n"
+                 "     bench_daily_package count BANCO\n"
+                 "     bench_daily_package unpack PACOTE DESTINO\n");
     return 2;
 }
