@@ -22,7 +22,8 @@
 # the checkout), CORVANA_BENCH_SIZES (history sizes, default "0 10 50"; each after the one before),
 # CORVANA_BENCH_DOCS (documents of each kit's daily file, default 40), CORVANA_BENCH_KITS (kits on the
 # road, default 30), CORVANA_BENCH_FORCED=1 keeps the central database's forced writes (off by default),
-# CORVANA_BENCH_KEEP=1 keeps the work folder. The machine may be shared: read the ratios of one run, not the seconds.
+# CORVANA_BENCH_KEEP=1 keeps the work folder. The kits register no customers on the road, so that every
+# size sends the same region back. The machine may be shared: read the ratios of one run, not the seconds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${CORVANA_BUILD_DIR:-build-release}
