@@ -3,11 +3,14 @@
 //   bench_daily_package package SETTINGS KIT DUE TRIP
 //       PcGeraArquivoDiaria for the kit's open trip with the program's settings file, as the daily update
 //       runs it, with no one to answer: prints the seconds and the outcome.
-//   bench_daily_package floor CENTRAL TEMPLATE TARGET PACKAGE REGION SELLER
+//   bench_daily_package floor CENTRAL TEMPLATE TARGET PACKAGE REGION SELLER [REFERENCE]
 //       A plain copy of what the daily package writes: a copy of the template file at TARGET, opened
 //       through the same server as CENTRAL ("localhost:..."), and for each table one source query on the
-//       central database streamed into a prepared insert of the same columns, one transaction per table,
-//       no value forms, no per-row lookups; then zlib level 9 of the result into PACKAGE (64 KiB buffers).
+//       central database streamed into inserts sent many rows per execute (db::BatchWriter's EXECUTE
+//       BLOCKs, as the package sends them), all in one transaction as the package writes, no value forms,
+//       no per-row lookups; then zlib level 9 of the result into PACKAGE (64 KiB buffers). The columns are
+//       those of the source that the target has; with REFERENCE (a database the package wrote, unpacked)
+//       only the columns the package filled there, so that the floor never writes more than the package.
 //       Prints the seconds of the copy and of the compression.
 //   bench_daily_package count DATABASE
 //       The rows of the copied tables, one "TABLE=n" per line, to check that both wrote the same.
@@ -18,6 +21,7 @@
 
 #include "app/central.h"
 #include "app/settings.h"
+#include "db/batch_writer.h"
 #include "db/db.h"
 #include "intake/daily_package.h"
 #include "transport/package.h"
@@ -163,14 +167,30 @@ std::vector<Step> steps() {
     return s;
 }
 
-// One table: the source streamed into a prepared insert of every column the source and the target share,
-// inside one transaction of its own.
-long copyStep(db::Transaction& central, db::Connection& target, const Step& step,
-              const std::map<std::string, db::Value>& values) {
+// The columns of each table that hold a value in at least one row of the database (the package's own).
+std::map<std::string, std::set<std::string>> filledColumns(const std::string& database) {
+    std::map<std::string, std::set<std::string>> out;
+    db::Connection c = db::Connection::attach(params(database));
+    db::Transaction tx(c);
+    for (const Step& s : steps()) {
+        std::set<std::string>& filled = out[s.table];
+        db::Statement q(tx, "select * from " + s.table);
+        q.open();
+        while (q.fetch())
+            for (std::size_t i = 0; i < q.columns().size(); ++i)
+                if (!q.field(static_cast<int>(i)).isNull()) filled.insert(q.columns()[i].name);
+        q.close();
+    }
+    return out;
+}
+
+// One table: the source streamed into batched inserts of every column the source and the target share
+// (only those in `only` when it is given).
+long copyStep(db::Transaction& central, db::Transaction& tx, const Step& step,
+              const std::map<std::string, db::Value>& values, const std::set<std::string>* only) {
     db::Statement source(central, step.sql);
     for (const std::string& name : source.paramNames())
         source.set(name, values.at(name));
-    db::Transaction tx(target);
     std::set<std::string> there;
     for (const auto& c : source.columns())
         there.insert(c.name);
@@ -181,14 +201,10 @@ long copyStep(db::Transaction& central, db::Connection& target, const Step& step
     {
         db::Statement q(tx, "select * from " + step.table + " where 1 = 0");
         for (const auto& c : q.columns())
-            if (there.count(c.name) || from.count(c.name)) columns.push_back(c.name);
+            if ((there.count(c.name) || from.count(c.name)) && (!only || only->count(c.name)))
+                columns.push_back(c.name);
     }
-    std::string names, marks;
-    for (const auto& c : columns) {
-        names += (names.empty() ? "" : ", ") + c;
-        marks += (marks.empty() ? ":" : ", :") + c;
-    }
-    db::Statement insert(tx, "insert into " + step.table + " (" + names + ") values (" + marks + ")");
+    db::BatchWriter insert(tx, step.table, columns, db::BatchWriter::Mode::Blocks);
     long rows = 0;
     source.open();
     while (source.fetch()) {
@@ -202,18 +218,20 @@ long copyStep(db::Transaction& central, db::Connection& target, const Step& step
             else
                 insert.set(c, source.field(c));
         }
-        insert.run();
+        insert.add();
         ++rows;
     }
     source.close();
-    tx.commit();
+    insert.flush();
     return rows;
 }
 
 using bench::deflateFile;
 
 int floorCopy(const std::string& centralDb, const std::string& templateFile, const std::string& targetFile,
-              const std::string& package, int regiao, int vendedor) {
+              const std::string& package, int regiao, int vendedor, const std::string& reference) {
+    std::map<std::string, std::set<std::string>> filled;
+    if (!reference.empty()) filled = filledColumns(reference);
     const auto start = Clock::now();
     db::Connection central = db::Connection::attach(params(centralDb));
     db::Transaction ctx(central);
@@ -229,11 +247,15 @@ int floorCopy(const std::string& centralDb, const std::string& templateFile, con
     db::Connection target = db::Connection::attach(params(serverPrefix(centralDb) + targetFile));
     long rows = 0;
     const bool verbose = std::getenv("CORVANA_BENCH_VERBOSE") != nullptr;
-    for (const Step& s : steps()) {
-        const auto t = Clock::now();
-        const long n = copyStep(ctx, target, s, values);
-        if (verbose) std::fprintf(stderr, "%-28s %7ld %8.3f s\n", s.table.c_str(), n, seconds(t));
-        rows += n;
+    {
+        db::Transaction tx(target);
+        for (const Step& s : steps()) {
+            const auto t = Clock::now();
+            const long n = copyStep(ctx, tx, s, values, reference.empty() ? nullptr : &filled[s.table]);
+            if (verbose) std::fprintf(stderr, "%-28s %7ld %8.3f s\n", s.table.c_str(), n, seconds(t));
+            rows += n;
+        }
+        tx.commit();
     }
     target.close();
     const double copy = seconds(start);
@@ -263,8 +285,9 @@ int main(int argc, char** argv) {
     const std::vector<std::string> a(argv + 1, argv + argc);
     try {
         if (a.size() == 5 && a[0] == "package") return package(a[1], a[2], a[3], std::atoi(a[4].c_str()));
-        if (a.size() == 7 && a[0] == "floor")
-            return floorCopy(a[1], a[2], a[3], a[4], std::atoi(a[5].c_str()), std::atoi(a[6].c_str()));
+        if ((a.size() == 7 || a.size() == 8) && a[0] == "floor")
+            return floorCopy(a[1], a[2], a[3], a[4], std::atoi(a[5].c_str()), std::atoi(a[6].c_str()),
+                             a.size() == 8 ? a[7] : "");
         if (a.size() == 2 && a[0] == "count") return count(a[1]);
         if (a.size() == 3 && a[0] == "unpack") {
             transport::extractPackage(a[1], a[2]);
@@ -274,9 +297,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "erro: %s\n", e.what());
         return 1;
     }
-    std::fprintf(stderr, "uso: bench_daily_package package CONFIGURACAO KIT VENCTO VIAGEM\n"
-                         "     bench_daily_package floor CENTRAL MODELO DESTINO PACOTE REGIAO VENDEDOR\n"
-                         "     bench_daily_package count BANCO\n"
-                         "     bench_daily_package unpack PACOTE DESTINO\n");
+    std::fprintf(stderr,
+                 "uso: bench_daily_package package CONFIGURACAO KIT VENCTO VIAGEM\n"
+                 "     bench_daily_package floor CENTRAL MODELO DESTINO PACOTE REGIAO VENDEDOR [REFERENCIA]\n"
+                 "     bench_daily_package count BANCO\n"
+                 "     bench_daily_package unpack PACOTE DESTINO\n");
     return 2;
 }

@@ -114,16 +114,34 @@ struct BlocoViagem {
 
 // Every block, read once for both uses: the trip's lent blocks of the board and the consistency check
 // (which takes, like its own reading, the company's search name and the model's code where both exist).
+// The blocks are read on their own and the few companies and models looked up once each: a join per block
+// costs the server more than the block itself, and the blocks grow with the history.
 std::vector<BlocoViagem> leBlocos(db::Transaction& tx, std::vector<numbering::Block>& paraVerificacao) {
+    std::map<int, std::string> modelos; // the model's code, of the models that exist
+    {
+        db::Statement m(tx, "select id_modelo_doc, cd_modelo_doc from fix_modelo_doc");
+        m.open();
+        while (m.fetch())
+            modelos[static_cast<int>(m.asInt("ID_MODELO_DOC"))] = m.asText("CD_MODELO_DOC");
+    }
+    db::Statement empresa(tx, "select nm_pesquisa from cad_pessoa where id_pessoa = :id");
+    std::map<int, std::optional<std::string>> empresas; // the company's search name, of those that exist
+    const auto nomeDaEmpresa = [&](int id) -> const std::optional<std::string>& {
+        auto it = empresas.find(id);
+        if (it == empresas.end()) {
+            empresa.set("id", id);
+            empresa.open();
+            std::optional<std::string> nome;
+            if (empresa.fetch()) nome = empresa.asText("NM_PESQUISA");
+            empresa.close();
+            it = empresas.emplace(id, std::move(nome)).first;
+        }
+        return it->second;
+    };
     db::Statement q(
         tx, "select a.id_numera_kit, a.id_empresa, a.id_modelo_doc, a.ds_serie_nf, a.no_primeiro_num,"
-            " a.no_ultimo_num, a.no_kit, a.id_atualiza_kit, a.dh_atualiza_inicial, a.dh_atualiza_final,"
-            " p.nm_pesquisa, doc.cd_modelo_doc,"
-            " (case when p.id_pessoa is not null and doc.id_modelo_doc is not null then 1 else 0 end)"
-            " as lido"
-            " from mov_numera_kit a"
-            " left join cad_pessoa p on p.id_pessoa = a.id_empresa"
-            " left join fix_modelo_doc doc on doc.id_modelo_doc = a.id_modelo_doc");
+            " a.no_ultimo_num, a.no_kit, a.id_atualiza_kit, a.dh_atualiza_inicial, a.dh_atualiza_final"
+            " from mov_numera_kit a");
     q.open();
     std::vector<BlocoViagem> out;
     const auto inteiro = [&](const char* campo) -> std::optional<int> {
@@ -141,12 +159,15 @@ std::vector<BlocoViagem> leBlocos(db::Transaction& tx, std::vector<numbering::Bl
         n.noKit = inteiro("NO_KIT");
         n.dhInicial = momento(q, "DH_ATUALIZA_INICIAL");
         n.dhFinal = momento(q, "DH_ATUALIZA_FINAL");
-        if (q.asInt("LIDO") == 1) {
-            n.nmPesquisa = q.asText("NM_PESQUISA");
-            // The model code is a fixed five-character text: its blanks are part of the finding's line.
-            std::string cd = q.asText("CD_MODELO_DOC");
-            if (cd.size() < 5) cd.append(5 - cd.size(), ' ');
-            n.cdModeloDoc = cd;
+        const auto modelo = n.idModeloDoc ? modelos.find(*n.idModeloDoc) : modelos.end();
+        if (n.idEmpresa && modelo != modelos.end()) {
+            if (const auto& nome = nomeDaEmpresa(*n.idEmpresa)) {
+                n.nmPesquisa = *nome;
+                // The model code is a fixed five-character text: its blanks are part of the finding's line.
+                std::string cd = modelo->second;
+                if (cd.size() < 5) cd.append(5 - cd.size(), ' ');
+                n.cdModeloDoc = cd;
+            }
         }
         BlocoViagem b;
         b.idNumeraKit = n.idNumeraKit;

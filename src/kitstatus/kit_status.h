@@ -6,7 +6,8 @@
 //
 // Everything is read in three statements, whatever the number of trips: the trips with their seller,
 // region and documents (one index range of the documents per trip, nothing sorted), every block once (for
-// the trips' numbers and for the consistency check), and the trips' times the check needs. The folders
+// the trips' numbers and for the consistency check; the few companies and models they name looked up once
+// each), and the trips' times the check needs. The folders
 // are looked at once per kit, the FTP server over one connection.
 
 #include "db/db.h"

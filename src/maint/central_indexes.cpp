@@ -22,6 +22,14 @@ const std::vector<IndiceNecessario>& indicesNecessarios() {
         {"CORVANA_OCORR_MOTIVO_OCORR", "MOV_OCORRENCIA_MOTIVO", {"ID_OCORRENCIA"}, false},
         {"CORVANA_COMUNICACAO_VIAGEM", "SIS_COMUNICACAO", {"ID_ATUALIZA_KIT"}, false},
         {"CORVANA_FINANCEIRO_ABERTOS", "MOV_FINANCEIRO", {"ID_PESSOA", "DT_BAIXA"}, false},
+        // The trips still open (the board, the daily update's trips, the closing notes), the seller's
+        // unread and unsent mail (the packages), the free blocks of a model (prepare-kit) and the natures
+        // some person has (prepare-kit): without them each reads every trip, message, block or person.
+        {"CORVANA_VIAGEM_FINAL", "MOV_ATUALIZA_KIT", {"DH_ATUALIZA_FINAL"}, false},
+        {"CORVANA_COMUNICACAO_NAO_LIDAS", "SIS_COMUNICACAO", {"ID_DESTINATARIO", "DT_RECEB"}, false},
+        {"CORVANA_COMUNICACAO_A_ENVIAR", "SIS_COMUNICACAO", {"ID_DESTINATARIO", "DH_TRANSMISSAO"}, false},
+        {"CORVANA_NUMERA_KIT_LIVRES", "MOV_NUMERA_KIT", {"ID_EMPRESA", "ID_MODELO_DOC", "NO_KIT"}, false},
+        {"CORVANA_PESSOA_NATUREZA", "CAD_PESSOA", {"ID_NAT_OPERACAO"}, false},
     };
     return lista;
 }

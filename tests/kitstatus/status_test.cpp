@@ -4,6 +4,7 @@
 #include "status_fixture.h"
 
 #include "erp/demo_data.h"
+#include "numbering/consistency.h"
 
 #include <gmock/gmock.h>
 
@@ -149,6 +150,16 @@ TEST_F(StatusFixture, BadInputAndNumberingFindings) {
         EXPECT_THAT(l.achados[0], HasSubstr("faixa de numeração " + std::to_string(kPedReserve) + " a " +
                                             std::to_string(kPedReserveLast) +
                                             " .Kit não finalizado com numeração finalizada."));
+        // The board names the company and the model as the numbering check's own reading does.
+        {
+            db::Connection c = demo.connectCentral();
+            db::Transaction tx(c);
+            std::vector<std::string> check;
+            for (const auto& f : numbering::findInconsistencies(tx))
+                if (f.idNumeraKit == blocks.ped2) check.push_back(f.line);
+            EXPECT_THAT(check, ElementsAre(l.achados[0]));
+            EXPECT_THAT(l.achados[0], HasSubstr("Modelo PV   , Série PV,"));
+        }
         demo.exec("update mov_numera_kit set dh_atualiza_final = null where id_numera_kit = " +
                   std::to_string(blocks.ped2) + ";");
     }

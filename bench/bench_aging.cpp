@@ -1,0 +1,328 @@
+// The parts of the aging benchmark (bench_aging.sh runs them) that are not the programs themselves:
+//
+//   bench_aging grow DATABASE F
+//       F units of history of 30 kits added to the central database: each unit is one closed trip per kit
+//       (30 trips, four returned blocks each) with 1,000 documents, 4 items and 2 settled movements per
+//       document, 50 occurrences with 1.5 reasons each and 75 read messages per trip. Written as one
+//       EXECUTE BLOCK per ten trips (a commit after each); document, item and movement keys from the
+//       generators, the others counted up from their maximum as the program does; then the statistics of
+//       every index of the grown tables recomputed. Prints the rows of the grown tables.
+//   bench_aging board SETTINGS
+//       The kits' status board (the rows of `corvana status` without the FTP server) through the
+//       program's settings file, against its floor: plain statements reading what the board reads (the
+//       trips on the board and each one's documents through the trip's index, every block with its
+//       company and model, every trip's times, the open trips' closing notes), without the board's
+//       work on them. Medians of seven runs after one warm-up; prints board_s, piso_s.
+
+#include "app/central.h"
+#include "app/interaction.h"
+#include "app/settings.h"
+#include "db/db.h"
+#include "erp/erp.h"
+#include "kitstatus/kit_status.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace demo = erp::demo;
+
+double seconds(Clock::time_point from) {
+    return std::chrono::duration<double>(Clock::now() - from).count();
+}
+
+db::ConnectParams params(const std::string& database) {
+    db::ConnectParams p;
+    p.database = database;
+    p.password = app::kDefaultDbPassword;
+    return p;
+}
+
+constexpr int kKits = 30;
+constexpr int kTripsPerBlock = 10;
+
+// Ten historical trips: `h0` is the first one's index in the history (its numbers and its age). Inside
+// the block ": name" is the block's variable (the blank keeps it apart from the statement's parameters).
+const char* const kGrowBlock =
+    "execute block (h0 integer = :h0, n integer = :n, cust_lo integer = :cust_lo,"
+    " cust_n integer = :cust_n, prod_n integer = :prod_n)"
+    " as"
+    " declare h integer; declare trip integer; declare blk integer; declare occ integer;"
+    " declare rsn integer; declare msg integer; declare i integer; declare j integer;"
+    " declare doc integer; declare cust integer; declare num integer; declare nf smallint;"
+    " declare start_ts timestamp; declare day_ date; declare seller integer;"
+    " begin"
+    "  select coalesce(max(id_atualiza_kit), 0) from mov_atualiza_kit into : trip;"
+    "  select coalesce(max(id_numera_kit), 0) from mov_numera_kit into : blk;"
+    "  select coalesce(max(id_ocorrencia), 0) from mov_ocorrencia into : occ;"
+    "  select coalesce(max(id_ocorrencia_motivo), 0) from mov_ocorrencia_motivo into : rsn;"
+    "  select coalesce(max(id_comunicacao), 0) from sis_comunicacao into : msg;"
+    "  h = h0;"
+    "  while (h < h0 + n) do begin"
+    "   trip = trip + 1;"
+    "   seller = 10 + mod(h, 2);"
+    "   start_ts = dateadd(-(60 + h) day to cast(current_date as timestamp));"
+    "   start_ts = dateadd(7 hour to start_ts);"
+    "   insert into mov_atualiza_kit (id_atualiza_kit, no_kit, id_vendedor, id_regiao_venda, id_empresa,"
+    "    dh_atualiza_inicial, dh_atualiza_diaria, dh_atualiza_final, id_situacao)"
+    "    values (: trip, 2 + mod(: h, 30), : seller, 1, 1, : start_ts, dateadd(4 day to : start_ts),"
+    "    dateadd(5 day to : start_ts), 3);"
+    "   num = 20000000 + h * 1000;"
+    "   i = 0;"
+    "   while (i < 4) do begin"
+    "    blk = blk + 1;"
+    "    insert into mov_numera_kit (id_numera_kit, id_empresa, id_modelo_doc, ds_serie_nf, no_primeiro_num,"
+    "     no_ultimo_num, qt_numeros, no_kit, id_atualiza_kit, dh_atualiza_inicial, dh_atualiza_final)"
+    "     values (: blk, 1, iif(: i < 2, 83, 87), iif(: i < 2, '1', 'PV'), : num + 1 + 250 * : i,"
+    "     : num + 250 * (: i + 1), 250, 2 + mod(: h, 30), : trip, : start_ts, dateadd(5 day to : start_ts));"
+    "    i = i + 1;"
+    "   end"
+    "   i = 0;"
+    "   while (i < 1000) do begin"
+    "    doc = gen_id(gen_mov_nf_comercio_id, 1);"
+    "    cust = cust_lo + mod(h * 7 + i, cust_n);"
+    "    nf = iif(mod(i, 2) = 0, 1, 0);"
+    "    day_ = cast(dateadd(mod(i, 5) day to : start_ts) as date);"
+    "    insert into mov_nf_comercio (id_nf_comercio, id_empresa, nr_nota_fiscal, ds_serie_nf, id_modelo_doc,"
+    "     id_st_nf, id_destinatario_remetente, dt_emissao, dt_saida_entrada, vl_produtos, vl_total_nf,"
+    "     id_nat_operacao, st_financeiro, id_vendedor, id_plano_pagto, id_tp_pagto, id_atualiza_kit)"
+    "     values (: doc, 1, iif(: nf = 1, : num + 1 + : i / 2, : num + 501 + : i / 2), iif(: nf = 1, '1', "
+    "'PV'),"
+    "     iif(: nf = 1, 83, 87), 3, : cust, : day_, : day_, 150.00, 150.00, iif(: nf = 1, 1, 3), 'S',"
+    "     : seller, 1, -2, : trip);"
+    "    j = 1;"
+    "    while (j <= 4) do begin"
+    "     insert into mov_nf_comercio_item (id_nf_comercio_item, id_nf_comercio, id_produto, qt_produto,"
+    "      vl_unitario, vl_total, no_item, cd_cfop)"
+    "      values (gen_id(gen_mov_nf_comercio_item_id, 1), : doc, 1 + mod(: i * 4 + : j, : prod_n), 2, 18.75,"
+    "      37.50, : j, '5102');"
+    "     j = j + 1;"
+    "    end"
+    "    j = 1;"
+    "    while (j <= 2) do begin"
+    "     insert into mov_financeiro (id_financeiro, dt_emissao, no_documento, id_pessoa, id_tp_mov_financ,"
+    "      dt_vencto, vl_documento, ds_historico, dt_baixa, vl_baixa, id_empresa, id_tp_pagto, "
+    "id_nf_comercio,"
+    "      id_atualiza_kit)"
+    "      values (gen_id(gen_mov_financeiro_id, 1), : day_, : doc || '/' || : j, : cust, 2,"
+    "      dateadd(30 * : j day to : day_), 75.00, 'Venda', dateadd(30 * : j day to : day_), 75.00, 1, -2, : "
+    "doc,"
+    "      : trip);"
+    "     j = j + 1;"
+    "    end"
+    "    i = i + 1;"
+    "   end"
+    "   i = 0;"
+    "   while (i < 50) do begin"
+    "    occ = occ + 1;"
+    "    day_ = cast(dateadd(mod(i, 5) day to : start_ts) as date);"
+    "    insert into mov_ocorrencia (id_ocorrencia, id_pessoa, id_usuario, ct_informativo, ct_visita,"
+    "     dt_registro, tx_ocorrencia, id_situacao, id_atualiza_kit)"
+    "     values (: occ, : cust_lo + mod(: h * 11 + : i, : cust_n), : seller - 8, 'S', 'S', : day_,"
+    "     'Visita de rotina', 1, : trip);"
+    "    rsn = rsn + 1;"
+    "    insert into mov_ocorrencia_motivo (id_ocorrencia_motivo, id_ocorrencia, id_motivo)"
+    "     values (: rsn, : occ, 1);"
+    "    if (mod(i, 2) = 0) then begin"
+    "     rsn = rsn + 1;"
+    "     insert into mov_ocorrencia_motivo (id_ocorrencia_motivo, id_ocorrencia, id_motivo)"
+    "      values (: rsn, : occ, 2);"
+    "    end"
+    "    i = i + 1;"
+    "   end"
+    "   i = 0;"
+    "   while (i < 75) do begin"
+    "    msg = msg + 1;"
+    "    day_ = cast(dateadd(mod(i, 5) day to : start_ts) as date);"
+    "    insert into sis_comunicacao (id_comunicacao, dt_comunicacao, ho_comunicacao, id_remetente,"
+    "     id_destinatario, ds_assunto, dt_receb, ho_receb, dh_transmissao, id_atualiza_kit)"
+    "     values (: msg, : day_, '08:00:00', iif(mod(: i, 2) = 0, : seller - 8, 1),"
+    "     iif(mod(: i, 2) = 0, 1, : seller - 8), 'Histórico', : day_, '09:00:00', : start_ts, : trip);"
+    "    i = i + 1;"
+    "   end"
+    "   h = h + 1;"
+    "  end"
+    " end";
+
+const char* const kGrownTables[] = {"MOV_ATUALIZA_KIT",      "MOV_NUMERA_KIT", "MOV_NF_COMERCIO",
+                                    "MOV_NF_COMERCIO_ITEM",  "MOV_FINANCEIRO", "MOV_OCORRENCIA",
+                                    "MOV_OCORRENCIA_MOTIVO", "SIS_COMUNICACAO"};
+
+void printRows(db::Connection& c) {
+    db::Transaction tx(c);
+    std::string line;
+    for (const char* t : kGrownTables)
+        line += std::string(line.empty() ? "" : " ") + t + "=" +
+                std::to_string(db::scalar(tx, std::string("select count(*) from ") + t).asInt());
+    std::printf("%s\n", line.c_str());
+}
+
+int grow(const std::string& database, int units) {
+    db::Connection c = db::Connection::attach(params(database));
+    int first = 0, custLo = 0, custN = 0, prodN = 0;
+    {
+        db::Transaction tx(c);
+        // Trips already grown: their numbers lie from 20,000,000 on, 1,000 per trip.
+        first = static_cast<int>(db::scalar(tx, "select count(*) from mov_numera_kit"
+                                                " where no_primeiro_num > 20000000")
+                                     .asInt() /
+                                 4);
+        db::Statement q(tx, "select min(id_pessoa), count(*), max(id_pessoa) from cad_pessoa"
+                            " where id_regiao_venda = :r and ct_cliente = 'S' and st_ativo_inativo = 'S'");
+        q.set("r", demo::kCleanRegion).open();
+        q.fetch();
+        custLo = static_cast<int>(q.field(0).asInt());
+        custN = static_cast<int>(q.field(1).asInt());
+        // (not every key between is the region's active customer: the few others are customers too)
+        custN = static_cast<int>(q.field(2).asInt()) - custLo + 1;
+        prodN = static_cast<int>(db::scalar(tx, "select max(id_produto) from cad_produto").asInt());
+    }
+    const auto t0 = Clock::now();
+    const int trips = units * kKits;
+    for (int done = 0; done < trips; done += kTripsPerBlock) {
+        db::Transaction tx(c);
+        db::Statement b(tx, kGrowBlock);
+        b.set("h0", first + done).set("n", std::min(kTripsPerBlock, trips - done));
+        b.set("cust_lo", custLo).set("cust_n", custN).set("prod_n", prodN);
+        b.execute();
+        tx.commit();
+    }
+    const double written = seconds(t0);
+    const auto t1 = Clock::now();
+    std::vector<std::string> indexes;
+    {
+        db::Transaction tx(c);
+        std::string in;
+        for (const char* t : kGrownTables)
+            in += std::string(in.empty() ? "'" : ", '") + t + "'";
+        db::Statement q(tx, "select trim(rdb$index_name) from rdb$indices where rdb$relation_name in (" + in +
+                                ")");
+        q.open();
+        while (q.fetch())
+            indexes.push_back(q.field(0).asText());
+    }
+    for (const auto& n : indexes)
+        c.executeImmediate("set statistics index " + n);
+    std::printf("história +%dx (%d viagens) gravada em %.1f s, estatísticas de %zu índices em %.1f s\n",
+                units, trips, written, indexes.size(), seconds(t1));
+    printRows(c);
+    return 0;
+}
+
+// Nobody to ask.
+class Silent : public app::Interaction {
+public:
+    std::string last;
+    void message(app::MessageKind, const std::string&, const std::string& text) override { last = text; }
+    bool askYesNo(const std::string&, const std::string&, bool d) override { return d; }
+    app::Answer askYesNoCancel(const std::string&, const std::string&, app::Answer d) override { return d; }
+    void progressText(const std::string&) override {}
+    void progressPosition(int, int) override {}
+    void status(const std::string&) override {}
+    void busy(bool) override {}
+    void pause(int) override {}
+    void openTextFile(const std::string&) override {}
+    void openFolder(const std::string&) override {}
+};
+
+double median(const std::function<void()>& f) {
+    f(); // warm-up
+    std::vector<double> w;
+    for (int i = 0; i < 7; ++i) {
+        const auto a = Clock::now();
+        f();
+        w.push_back(seconds(a));
+    }
+    std::sort(w.begin(), w.end());
+    return w[w.size() / 2];
+}
+
+// Reads every row of the statement's result, keeping nothing.
+long drain(db::Statement& q) {
+    long n = 0;
+    q.open();
+    while (q.fetch())
+        ++n;
+    q.close();
+    return n;
+}
+
+int board(const std::string& settings) {
+    Silent ui;
+    app::Central central(ui, settings, '/');
+    if (!central.ConectaBanco()) {
+        std::fprintf(stderr, "erro: conexão (%s)\n", ui.last.c_str());
+        return 1;
+    }
+    db::Transaction& tx = central.centralTx();
+    const kitstatus::EntradaStatus e = kitstatus::entradaDe(central, false);
+    std::size_t rows = 0;
+    const double b = median([&] { rows = kitstatus::statusDosKits(tx, e).size(); });
+    const db::Timestamp desde{db::Date::fromDays(e.agora.date.toDays() - e.limites.diasFechadas),
+                              e.agora.time};
+    long read = 0;
+    const double f = median([&] {
+        read = 0;
+        db::Statement trips(
+            tx, "select a.id_atualiza_kit, a.no_kit, a.id_vendedor, v.nm_pessoa, a.id_regiao_venda,"
+                " r.nm_regiao_venda, a.id_situacao, a.dh_atualiza_inicial, a.dh_atualiza_diaria,"
+                " a.dh_atualiza_final from mov_atualiza_kit a"
+                " left join cad_pessoa v on v.id_pessoa = a.id_vendedor"
+                " left join tab_regiao_venda r on r.id_regiao_venda = a.id_regiao_venda"
+                " where a.dh_atualiza_final is null or a.dh_atualiza_final >= :desde");
+        db::Statement docs(tx, "select count(*), sum(vl_total_nf), max(nr_nota_fiscal) from mov_nf_comercio"
+                               " where id_atualiza_kit = :t");
+        trips.set("desde", desde).open();
+        std::vector<int> ids;
+        while (trips.fetch())
+            ids.push_back(static_cast<int>(trips.asInt("ID_ATUALIZA_KIT")));
+        trips.close();
+        for (int t : ids) {
+            docs.set("t", t);
+            read += drain(docs);
+        }
+        db::Statement blocks(tx,
+                             "select a.id_numera_kit, a.id_empresa, a.id_modelo_doc, a.ds_serie_nf,"
+                             " a.no_primeiro_num, a.no_ultimo_num, a.no_kit, a.id_atualiza_kit,"
+                             " a.dh_atualiza_inicial, a.dh_atualiza_final, p.nm_pesquisa, doc.cd_modelo_doc"
+                             " from mov_numera_kit a left join cad_pessoa p on p.id_pessoa = a.id_empresa"
+                             " left join fix_modelo_doc doc on doc.id_modelo_doc = a.id_modelo_doc");
+        db::Statement times(tx, "select id_atualiza_kit, no_kit, dh_atualiza_inicial, dh_atualiza_final"
+                                " from mov_atualiza_kit where dh_atualiza_inicial is not null");
+        db::Statement notes(tx, "select id_atualiza_kit, tx_fechamento from mov_atualiza_kit"
+                                " where dh_atualiza_final is null and tx_fechamento is not null");
+        read += static_cast<long>(ids.size()) + drain(blocks) + drain(times);
+        notes.open();
+        while (notes.fetch()) {
+            (void)notes.asText("TX_FECHAMENTO");
+            ++read;
+        }
+        notes.close();
+    });
+    std::printf("board_s=%.4f piso_s=%.4f linhas=%zu lidas=%ld\n", b, f, rows, read);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    const std::vector<std::string> a(argv + 1, argv + argc);
+    try {
+        if (a.size() == 3 && a[0] == "grow") return grow(a[1], std::atoi(a[2].c_str()));
+        if (a.size() == 2 && a[0] == "board") return board(a[1]);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "erro: %s\n", e.what());
+        return 1;
+    }
+    std::fprintf(stderr, "uso: bench_aging grow BANCO F\n"
+                         "     bench_aging board CONFIGURACAO\n");
+    return 2;
+}
