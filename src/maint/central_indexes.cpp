@@ -22,6 +22,7 @@ const std::vector<IndiceNecessario>& indicesNecessarios() {
         {"CORVANA_OCORR_MOTIVO_OCORR", "MOV_OCORRENCIA_MOTIVO", {"ID_OCORRENCIA"}, false},
         {"CORVANA_COMUNICACAO_VIAGEM", "SIS_COMUNICACAO", {"ID_ATUALIZA_KIT"}, false},
         {"CORVANA_FINANCEIRO_ABERTOS", "MOV_FINANCEIRO", {"ID_PESSOA", "DT_BAIXA"}, false},
+        {"CORVANA_PESSOA_VIAGEM", "CAD_PESSOA", {"ID_ATUALIZA_KIT"}, false},
     };
     return lista;
 }
