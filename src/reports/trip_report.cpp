@@ -77,13 +77,16 @@ constexpr const char* kSqlDespesasPorForma =
     " and a.dt_emissao between :datIni and :datFim"
     " group by 1";
 
+// Queries of one trip start from the trip's rows, whatever the index statistics say (an index created
+// while the column was still empty, or never recomputed, makes the optimizer read every address or every
+// item of the database instead): "+ 0" keeps the other tables from being read first.
 constexpr const char* kSqlClientesNovos =
     "select a.nm_pesquisa, a.NO_CNPJ_CPF, cid.nm_cidade, cid.sg_estado, cont.nm_contato, cont.no_fone,"
     " a.tp_pessoa"
     " from cad_pessoa a"
-    " inner join cad_end_pessoa ende on ende.id_pessoa = a.id_pessoa and ende.st_fatura = 'S'"
+    " inner join cad_end_pessoa ende on ende.id_pessoa = a.id_pessoa + 0 and ende.st_fatura = 'S'"
     " inner join tab_cidade cid on cid.id_cidade = ende.id_cidade"
-    " inner join cad_contato_pessoa cont on cont.id_pessoa = a.id_pessoa and cont.st_fone_principal = 'S'"
+    " inner join cad_contato_pessoa cont on cont.id_pessoa = a.id_pessoa + 0 and cont.st_fone_principal = 'S'"
     " where a.id_atualiza_kit = :id";
 
 // One line per occurrence and reason.
@@ -97,14 +100,13 @@ constexpr const char* kSqlOcorrencias =
     " order by mc.dt_registro, mc.ho_registro";
 
 // The product balances in one read of the trip's items: a line per product and nature, with whether the
-// nature loads or returns goods. (Read per product, the trip's items were read three times for every
-// product, which grew with the catalogue times the trip's load.)
+// nature loads or returns goods (not a read per product: the catalogue times the trip's items).
 constexpr const char* kSqlProdutos =
     "select p.cd_produto || '-' || p.nm_produto as produto, p.cd_produto, p.id_produto,"
     " n.id_nat_operacao, case when n.st_remessa = 'S' then 1 else 0 end as remessa,"
     " case when n.st_retorno = 'S' then 1 else 0 end as retorno, sum(i.qt_produto) as qt"
     " from mov_nf_comercio_item i"
-    " inner join mov_nf_comercio c on c.id_nf_comercio = i.id_nf_comercio"
+    " inner join mov_nf_comercio c on i.id_nf_comercio = c.id_nf_comercio + 0"
     " inner join cad_produto p on p.id_produto = i.id_produto"
     " left join tab_nat_operacao n on n.id_nat_operacao = c.id_nat_operacao"
     " where c.id_atualiza_kit = :id and c.id_st_nf in (3,5)"
