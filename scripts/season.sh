@@ -4,17 +4,21 @@
 # by the seed. At the end it checks and prints the invariants; exit status 0 only when every one holds.
 #
 #   scripts/season.sh [--kits N] [--trips M] [--days D] [--seed S] [--faults F] [--docs-per-day N]
-#                     [--dir DIR] [--demo DIR] [--build DIR] [--port P] [--inject duplicate|stranded]
+#                     [--dir DIR] [--demo DIR] [--build DIR] [--port P] [--server HOST]
+#                     [--inject duplicate|stranded|expense]
 #
 #   --dir DIR      working folder (default ./season): a new demo in DIR/demo, the kits in DIR/kits
 #   --demo DIR     use the existing demo in DIR (built by corvana-erp demo) instead of a new one
+#   --server HOST  the central and transfer databases through the Firebird server on HOST (localhost)
+#                  instead of the embedded engine; DIR and the demo are opened to the server's user
 #   --faults F     faults mixed in by the seed (default 2): a damaged package, a package sent twice,
 #                  a late file reprocessed, a killed daily update run again
-#   --inject KIND  after the season, spoil the central database on purpose (a duplicate document, or a
-#                  block left lent to a closed trip) to see the checks fail
+#   --inject KIND  after the season, spoil the central database on purpose (a duplicate document, a block
+#                  left lent to a closed trip, or an expense changed after its trip's report was printed)
+#                  to see the checks fail
 set -uo pipefail
 
-kits=3 trips=2 days=3 seed=1 faults=2 docs=6 dir=season demo_dir= build= port= inject=
+kits=3 trips=2 days=3 seed=1 faults=2 docs=6 dir=season demo_dir= build= port= inject= server=
 while [ $# -gt 0 ]; do
   case "$1" in
     --kits) kits=$2; shift 2 ;;
@@ -28,7 +32,8 @@ while [ $# -gt 0 ]; do
     --build) build=$2; shift 2 ;;
     --port) port=$2; shift 2 ;;
     --inject) inject=$2; shift 2 ;;
-    -h|--help) sed -n '2,15p' "$0"; exit 0 ;;
+    --server) server=$2; shift 2 ;;
+    -h|--help) sed -n '2,19p' "$0"; exit 0 ;;
     *) echo "season: opção desconhecida: $1" >&2; exit 2 ;;
   esac
 done
@@ -37,7 +42,8 @@ for n in "$kits" "$trips" "$days" "$seed" "$faults" "$docs"; do
 done
 [ "$kits" -ge 1 ] && [ "$kits" -le 90 ] && [ "$trips" -ge 1 ] && [ "$days" -ge 1 ] ||
   { echo "season: --kits 1 a 90, --trips e --days 1 ou mais" >&2; exit 2; }
-case "$inject" in ''|duplicate|stranded) ;; *) echo "season: --inject duplicate|stranded" >&2; exit 2 ;; esac
+case "$server" in *[!A-Za-z0-9.-]*) echo "season: --server: nome de máquina inválido: $server" >&2; exit 2 ;; esac
+case "$inject" in ''|duplicate|stranded|expense) ;; *) echo "season: --inject duplicate|stranded|expense" >&2; exit 2 ;; esac
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${build:-$root/build}
@@ -73,6 +79,15 @@ hostftp=$(sed -n 's/^hostftp *= *//Ip' "$ini" | head -n1 | tr -d '\r')
 port=${hostftp##*:}
 ftp_user=$(sed -n 's/^usuarioftp *= *//Ip' "$ini" | head -n1 | tr -d '\r')
 ftp_pass=$(sed -n 's/^senhaftp *= *//Ip' "$ini" | head -n1 | tr -d '\r')
+if [ -n "$server" ]; then
+  # The server runs as its own user: it must read and write the demo's databases, and those the programs
+  # copy or receive later.
+  umask 000
+  chmod -R a+rwX "$dir" "$demo_dir"
+  db_ini=$(sed -n 's/^nomearquivo *= *//Ip' "$ini" | head -n1 | tr -d '\r')
+  for f in "$ini" "$db_ini"; do sed -i "s/^servidor *=[^\r]*/servidor=$server/I" "$f"; done
+  central=$server:$central
+fi
 
 # The FTP server of the demo, unless one already listens on its port.
 ftp_pid=
@@ -127,6 +142,8 @@ free_ranges() { # free_ranges NF|Pedido -> the two free blocks of lowest numbers
 
 started=$(date +%s)
 failures=0
+# The indexes the program creates on the office's database when it starts (the command line does not).
+run corvana db-check --apply || { say "FALHOU: índices do banco central (corvana db-check --apply)"; failures=$((failures + 1)); }
 imported_days=0
 import_ns=0 # time of the evenings' unattended daily updates
 say "Temporada: $kits kits x $trips viagens x $days dias, semente $seed, $faults falha(s) injetada(s); demo $demo_dir"
@@ -223,8 +240,12 @@ for t in $(seq 1 "$trips"); do
   mkdir -p "$dir/relatorios"
   for k in $(seq 2 $(( kits + 1 ))); do
     v=${trip_of["$t/$k"]:-}; [ -n "$v" ] || continue
-    run corvana trip-report --viagem "$v" --de "$start_date" --ate "$(date +%d/%m/%Y)" --pdf "$dir/relatorios/viagem-$v.pdf" ||
-      { say "FALHOU: relatório da viagem $v"; failures=$((failures + 1)); }
+    today=$(date +%d/%m/%Y)
+    if run corvana trip-report --viagem "$v" --de "$start_date" --ate "$today" --pdf "$dir/relatorios/viagem-$v.pdf"; then
+      echo "$v $start_date $today" >>"$dir/relatorios/periodos.txt"
+    else
+      say "FALHOU: relatório da viagem $v"; failures=$((failures + 1))
+    fi
   done
   for vendedor in 10 11; do
     run corvana commission-report --vendedor "$vendedor" --de "$start_date" --ate "$(date -d "-$(( offset - days + 1 )) days" +%d/%m/%Y)" \
@@ -237,6 +258,9 @@ case "$inject" in
   duplicate)
     sql "$central" "insert into mov_nf_comercio (id_nf_comercio, id_empresa, nr_nota_fiscal, ds_serie_nf, id_st_nf, dt_emissao, id_nat_operacao, id_modelo_doc, id_vendedor, id_atualiza_kit) select first 1 (select max(id_nf_comercio) + 1 from mov_nf_comercio), id_empresa, nr_nota_fiscal, ds_serie_nf, id_st_nf, dt_emissao, id_nat_operacao, id_modelo_doc, id_vendedor, id_atualiza_kit from mov_nf_comercio where id_modelo_doc = 83 order by id_nf_comercio; commit" >/dev/null
     say "injetado: um documento em dobro no banco central" ;;
+  expense)
+    sql "$central" "update mov_financeiro set vl_baixa = vl_baixa + 10 where id_financeiro = (select min(id_financeiro) from mov_financeiro where id_tp_mov_financ = 3 and id_atualiza_kit is not null); commit" >/dev/null
+    say "injetado: uma despesa de viagem alterada depois de impresso o relatório" ;;
   stranded)
     sql "$central" "update mov_numera_kit set no_kit = 2, id_atualiza_kit = (select min(id_atualiza_kit) from mov_atualiza_kit), dh_atualiza_inicial = current_timestamp, dh_atualiza_final = null where id_numera_kit = (select max(id_numera_kit) from mov_numera_kit where no_kit is null); commit" >/dev/null
     say "injetado: uma faixa emprestada a uma viagem fechada" ;;
@@ -295,7 +319,60 @@ if command -v pdftotext >/dev/null; then
 fi
 check "$total_bad" "os totais de vendas dos relatórios de comissão são a soma do banco"
 
-# 5. The board: every kit "OK".
+# 5. The trip reports' totals: each section's count and value, the receipts' seller boletos and the sums
+# by form of payment, against the same sums read from the database for the trip and the printed period.
+trip_bad=0 trips_read=0
+if command -v pdftotext >/dev/null && [ -f "$dir/relatorios/periodos.txt" ]; then
+  iso() { echo "$1" | awk -F/ '{ print $3 "-" $2 "-" $1 }'; }
+  while read -r v de ate; do
+    pdf=$dir/relatorios/viagem-$v.pdf
+    [ -f "$pdf" ] || continue
+    trips_read=$((trips_read + 1))
+    # The printed figures, a line per section: "section count value" ("-" where the report prints none).
+    printed=$(pdftotext -layout "$pdf" - 2>/dev/null | awk '
+      function num(s) { gsub(/\./, "", s); sub(/,/, ".", s); return s }
+      /NOTAS EMITIDAS/ { sec = "notas" } /PEDIDOS EMITIDOS/ { sec = "pedidos" }
+      /RESUMO DAS VENDAS POR FORMA DE PAGTO/ { sec = "formas-vendas" } /Recebimentos das Vendas/ { sec = "recebimentos" }
+      /Despesas de Viagem/ { sec = "despesas" } /Resumo das Despesas por Forma/ { sec = "formas-despesas" }
+      /CLIENTES NOVOS/ { sec = "clientes" } /OCORRÊNCIAS REGISTRADAS/ { sec = "ocorrencias" }
+      /RESUMO DAS OPERAÇÕES POR PRODUTO/ { sec = "" }
+      /Qtde Total:/ {
+        q = $0; sub(/.*Qtde Total: */, "", q); sub(/ .*/, "", q)
+        val = "-"; if ($0 ~ /Valor Total:/) { val = $0; sub(/.*Valor Total: */, "", val); sub(/ .*/, "", val); val = num(val) }
+        print sec, q, val
+        if ($0 ~ /Boletos Emitidos pelo Vendedor:/) { b = $0; sub(/.*Vendedor: */, "", b); sub(/ .*/, "", b); print "boletos", b, "-" }
+        next
+      }
+      sec ~ /^formas-/ && /[0-9],[0-9][0-9] *$/ { soma[sec] += num($NF) }
+      END { printf "formas-vendas - %.2f\nformas-despesas - %.2f\n", soma["formas-vendas"], soma["formas-despesas"] }')
+    per="between '$(iso "$de")' and '$(iso "$ate")'"
+    notas="from mov_nf_comercio mc join tab_nat_operacao n on n.id_nat_operacao = mc.id_nat_operacao where mc.id_atualiza_kit = $v and mc.dt_emissao $per and n.id_modelo_doc_fiscal is not null and mc.id_nat_operacao in (par.id_nat_operacao_fora, par.id_nat_operacao_nf_vendedor)"
+    pedidos="from mov_nf_comercio mc join tab_nat_operacao n on n.id_nat_operacao = mc.id_nat_operacao where mc.id_atualiza_kit = $v and mc.dt_emissao $per and n.id_modelo_doc_fiscal is null and mc.id_nat_operacao in (par.id_nat_operacao_pedido_vendedor, par.id_nat_operacao_pedido_nfe)"
+    receb="from mov_financeiro f where f.id_atualiza_kit = $v and f.id_tp_mov_financ = 2 and f.id_nf_comercio is not null and f.dt_emissao $per"
+    desp="from mov_financeiro f where f.id_atualiza_kit = $v and f.id_tp_mov_financ = 3 and f.dt_emissao $per"
+    money() { echo "cast(coalesce(sum($1), 0) as numeric(18,2))"; }
+    # (a cancelled document is listed and counted, its value not summed)
+    base=$(sql "$central" "select (select count(*) $notas), (select $(money mc.vl_total_nf) $notas and mc.id_st_nf <> 4),
+      (select count(*) $pedidos), (select $(money mc.vl_total_nf) $pedidos and mc.id_st_nf <> 4),
+      (select $(money mc.vl_total_nf) from mov_nf_comercio mc where mc.id_atualiza_kit = $v and mc.id_st_nf = 3 and mc.dt_emissao $per),
+      (select count(*) $receb), (select $(money f.vl_baixa) $receb), (select count(*) $receb and f.id_tp_pagto = -2 and f.id_tp_cobranca = -1),
+      (select count(*) $desp), (select $(money f.vl_baixa) $desp),
+      (select count(*) from cad_pessoa p where p.id_atualiza_kit = $v),
+      (select count(*) from mov_ocorrencia_motivo b join mov_ocorrencia o on o.id_ocorrencia = b.id_ocorrencia where o.id_atualiza_kit = $v and o.dt_registro $per)
+      from tab_parametro par where par.id_parametro = 1" | paste -sd' ')
+    read -r nq nv pq pv fv rq rv bq dq dv cq oq <<<"$base"
+    expected=$(printf '%s\n' "notas $nq $nv" "pedidos $pq $pv" "formas-vendas - $fv" "recebimentos $rq $rv" "boletos $bq -" \
+      "despesas $dq $dv" "formas-despesas - $dv" "clientes $cq -" "ocorrencias $oq -")
+    diffs=$(diff <(echo "$printed" | sort) <(echo "$expected" | sort) | sed -n 's/^</impresso/p; s/^>/banco/p' | paste -sd';')
+    if [ -z "$oq" ] || [ -n "$diffs" ]; then
+      trip_bad=$((trip_bad + 1))
+      say "  viagem $v: ${diffs:-o banco não respondeu}"
+    fi
+  done <"$dir/relatorios/periodos.txt"
+fi
+check "$trip_bad" "os totais dos relatórios de viagem são as somas do banco ($trips_read relatórios: documentos, formas de pagamento, recebimentos, boletos do vendedor, despesas, clientes novos, ocorrências)"
+
+# 6. The board: every kit "OK".
 corvana status >>"$log" 2>&1; board=$?
 check "$board" "corvana status: todos os kits OK"
 

@@ -30,6 +30,8 @@ const std::vector<IndiceNecessario>& indicesNecessarios() {
         {"CORVANA_COMUNICACAO_A_ENVIAR", "SIS_COMUNICACAO", {"ID_DESTINATARIO", "DH_TRANSMISSAO"}, false},
         {"CORVANA_NUMERA_KIT_LIVRES", "MOV_NUMERA_KIT", {"ID_EMPRESA", "ID_MODELO_DOC", "NO_KIT"}, false},
         {"CORVANA_PESSOA_NATUREZA", "CAD_PESSOA", {"ID_NAT_OPERACAO"}, false},
+        // The customers registered on the road during a trip (the trip report).
+        {"CORVANA_PESSOA_VIAGEM", "CAD_PESSOA", {"ID_ATUALIZA_KIT"}, false},
     };
     return lista;
 }

@@ -142,6 +142,7 @@ UpdateOutcome VerificaUpdate(const std::function<db::Connection()>& start, const
     if (!o.selfUpdate) {
         db::Connection c = start();
         criaColunasVersao(c);
+        criaIndicesFaltando(c);
         return UpdateOutcome::Continue;
     }
     // 2. A folder that cannot be created shows up below as a failed download or a missing program.

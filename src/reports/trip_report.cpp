@@ -3,6 +3,8 @@
 #include "reports/formats.h"
 
 #include <cctype>
+#include <map>
+#include <optional>
 
 namespace reports {
 
@@ -75,13 +77,16 @@ constexpr const char* kSqlDespesasPorForma =
     " and a.dt_emissao between :datIni and :datFim"
     " group by 1";
 
+// Queries of one trip start from the trip's rows, whatever the index statistics say (an index created
+// while the column was still empty, or never recomputed, makes the optimizer read every address or every
+// item of the database instead): "+ 0" keeps the other tables from being read first.
 constexpr const char* kSqlClientesNovos =
     "select a.nm_pesquisa, a.NO_CNPJ_CPF, cid.nm_cidade, cid.sg_estado, cont.nm_contato, cont.no_fone,"
     " a.tp_pessoa"
     " from cad_pessoa a"
-    " inner join cad_end_pessoa ende on ende.id_pessoa = a.id_pessoa and ende.st_fatura = 'S'"
+    " inner join cad_end_pessoa ende on ende.id_pessoa = a.id_pessoa + 0 and ende.st_fatura = 'S'"
     " inner join tab_cidade cid on cid.id_cidade = ende.id_cidade"
-    " inner join cad_contato_pessoa cont on cont.id_pessoa = a.id_pessoa and cont.st_fone_principal = 'S'"
+    " inner join cad_contato_pessoa cont on cont.id_pessoa = a.id_pessoa + 0 and cont.st_fone_principal = 'S'"
     " where a.id_atualiza_kit = :id";
 
 // One line per occurrence and reason.
@@ -94,36 +99,18 @@ constexpr const char* kSqlOcorrencias =
     " where mc.id_atualiza_kit = :id and mc.dt_registro between :datIni and :datFim"
     " order by mc.dt_registro, mc.ho_registro";
 
+// The product balances in one read of the trip's items: a line per product and nature, with whether the
+// nature loads or returns goods (not a read per product: the catalogue times the trip's items).
 constexpr const char* kSqlProdutos =
-    "select p.cd_produto || '-' || p.nm_produto as produto, p.cd_produto, p.id_produto"
+    "select p.cd_produto || '-' || p.nm_produto as produto, p.cd_produto, p.id_produto,"
+    " n.id_nat_operacao, case when n.st_remessa = 'S' then 1 else 0 end as remessa,"
+    " case when n.st_retorno = 'S' then 1 else 0 end as retorno, sum(i.qt_produto) as qt"
     " from mov_nf_comercio_item i"
-    " inner join mov_nf_comercio c on c.id_nf_comercio = i.id_nf_comercio"
+    " inner join mov_nf_comercio c on i.id_nf_comercio = c.id_nf_comercio + 0"
     " inner join cad_produto p on p.id_produto = i.id_produto"
+    " left join tab_nat_operacao n on n.id_nat_operacao = c.id_nat_operacao"
     " where c.id_atualiza_kit = :id and c.id_st_nf in (3,5)"
-    " group by 1,2,3 order by 1";
-
-std::string sqlQuantidade(const char* flag) {
-    return std::string("select sum(i.qt_produto) as qt from mov_nf_comercio_item i"
-                       " inner join mov_nf_comercio c on c.id_nf_comercio = i.id_nf_comercio"
-                       " inner join tab_nat_operacao n on n.id_nat_operacao = c.id_nat_operacao and n.") +
-           flag +
-           " = 'S'"
-           " inner join cad_produto p on p.id_produto = i.id_produto"
-           " where c.id_atualiza_kit = :id and c.id_st_nf in (3,5) and p.cd_produto = :cd";
-}
-
-constexpr const char* kSqlPorNatureza =
-    "select sum(i.qt_produto) as qt, n.id_nat_operacao from mov_nf_comercio_item i"
-    " inner join mov_nf_comercio c on c.id_nf_comercio = i.id_nf_comercio"
-    " inner join tab_nat_operacao n on n.id_nat_operacao = c.id_nat_operacao"
-    " inner join cad_produto p on p.id_produto = i.id_produto"
-    " inner join tab_parametro par on (par.ID_NAT_OPERACAO_NF_VENDEDOR = c.id_nat_operacao"
-    " or par.ID_NAT_OPERACAO_FORA = c.id_nat_operacao or par.ID_NAT_OPERACAO_PEDIDO_VENDEDOR = "
-    "c.id_nat_operacao"
-    " or par.ID_NAT_OPERACAO_BONIFICACAO = c.id_nat_operacao or par.ID_NAT_OPERACAO_PEDIDO_NFE = "
-    "c.id_nat_operacao)"
-    " where c.id_atualiza_kit = :id and c.id_st_nf in (3,5) and p.cd_produto = :cd"
-    " group by 2";
+    " group by 1, 2, 3, 4, 5, 6 order by 1, 3";
 
 std::optional<std::int64_t> inteiro(const db::Statement& q, const char* campo) {
     if (q.isNull(campo)) return std::nullopt;
@@ -321,40 +308,40 @@ std::optional<RelatorioViagem> carregaRelatorioViagem(db::Transaction& tx, int v
     }
 
     {
-        db::Statement produtos(tx, kSqlProdutos);
-        db::Statement remessa(tx, sqlQuantidade("st_remessa"));
-        db::Statement retorno(tx, sqlQuantidade("st_retorno"));
-        db::Statement porNatureza(tx, kSqlPorNatureza);
-        produtos.set("id", viagem);
-        produtos.open();
-        while (produtos.fetch()) {
-            SaldoProduto s;
-            s.produto = produtos.asText("PRODUTO");
-            const std::string cd = produtos.asText("CD_PRODUTO");
-            auto soma = [&](db::Statement& q) {
-                q.set("id", viagem).set("cd", cd);
-                q.open();
-                const db::Decimal v = q.fetch() ? quantidade(q.field("QT")) : db::Decimal{};
-                q.close();
-                return v;
-            };
-            s.remessa = soma(remessa);
-            s.retorno = soma(retorno);
-            porNatureza.set("id", viagem).set("cd", cd);
-            porNatureza.open();
-            while (porNatureza.fetch()) {
-                const db::Decimal qt = quantidade(porNatureza.field("QT"));
-                const std::int64_t nat = porNatureza.asInt("ID_NAT_OPERACAO");
-                if (nat == r.par.natNf || nat == r.par.natFora)
-                    s.venda = s.venda + qt;
-                else if (nat == r.par.natPedido)
-                    s.pedido = s.pedido + qt;
-                else if (nat == r.par.natBonificacao)
-                    s.bonificacao = s.bonificacao + qt;
-                else if (nat == r.par.natPedidoNfe)
-                    s.pedidoNf = s.pedidoNf + qt;
-            }
-            porNatureza.close();
+        // A line per product; its quantities are those of its code (a code shared by two products counts
+        // on both lines).
+        struct Linha {
+            std::string produto, cd;
+        };
+        std::vector<Linha> linhas;
+        std::map<std::string, SaldoProduto> porCodigo;
+        db::Statement q(tx, kSqlProdutos);
+        q.set("id", viagem);
+        q.open();
+        std::optional<std::int64_t> ultimo;
+        while (q.fetch()) {
+            const std::string cd = q.asText("CD_PRODUTO");
+            const std::int64_t id = q.asInt("ID_PRODUTO");
+            if (ultimo != id) linhas.push_back({q.asText("PRODUTO"), cd});
+            ultimo = id;
+            SaldoProduto& s = porCodigo[cd];
+            const db::Decimal qt = quantidade(q.field("QT"));
+            if (q.asInt("REMESSA") == 1) s.remessa = s.remessa + qt;
+            if (q.asInt("RETORNO") == 1) s.retorno = s.retorno + qt;
+            if (q.isNull("ID_NAT_OPERACAO")) continue;
+            const std::int64_t nat = q.asInt("ID_NAT_OPERACAO");
+            if (nat == r.par.natNf || nat == r.par.natFora)
+                s.venda = s.venda + qt;
+            else if (nat == r.par.natPedido)
+                s.pedido = s.pedido + qt;
+            else if (nat == r.par.natBonificacao)
+                s.bonificacao = s.bonificacao + qt;
+            else if (nat == r.par.natPedidoNfe)
+                s.pedidoNf = s.pedidoNf + qt;
+        }
+        for (const Linha& l : linhas) {
+            SaldoProduto s = porCodigo[l.cd];
+            s.produto = l.produto;
             r.produtos.push_back(std::move(s));
         }
     }

@@ -14,7 +14,7 @@ echo "$out"
 if [ "$expect" = ok ]; then
   [ $rc -eq 0 ] || { echo "season_test: a temporada falhou (status $rc)"; exit 1; }
   echo "$out" | grep -q '^FALHOU' && { echo "season_test: uma invariante falhou"; exit 1; }
-  [ "$(echo "$out" | grep -c '^OK ')" -ge 7 ] || { echo "season_test: faltam invariantes"; exit 1; }
+  [ "$(echo "$out" | grep -c '^OK ')" -ge 8 ] || { echo "season_test: faltam invariantes"; exit 1; }
 else
   [ $rc -ne 0 ] || { echo "season_test: a temporada devia falhar"; exit 1; }
   echo "$out" | grep '^FALHOU' | grep -qF "$expect" || { echo "season_test: esperado FALHOU em: $expect"; exit 1; }

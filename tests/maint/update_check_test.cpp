@@ -1,4 +1,5 @@
 #include "http_server.h"
+#include "maint/central_indexes.h"
 #include "maint/sha256.h"
 #include "platform/desktop.h"
 #include "update_fixture.h"
@@ -113,6 +114,9 @@ TEST_F(UpdateCheckTest, AProgramThePackagesInstalledIsNotUpdatedByItself) {
     EXPECT_TRUE(server.requests().empty());
     EXPECT_FALSE(fs::exists(updater()));
     EXPECT_TRUE(hasVersionColumns());
+    // The start creates the indexes the program's queries need on this path too.
+    db::Connection c = demo.connectCentral();
+    EXPECT_TRUE(maint::indicesFaltando(c).empty());
 }
 
 TEST_F(UpdateCheckTest, ProgramMissingFromTheUpdateFolderEnds) {
