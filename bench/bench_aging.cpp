@@ -10,9 +10,10 @@
 //   bench_aging board SETTINGS
 //       The kits' status board (the rows of `corvana status` without the FTP server) through the
 //       program's settings file, against its floor: plain statements reading what the board reads (the
-//       trips on the board and each one's documents through the trip's index, every block with its
-//       company and model, every trip's times, the open trips' closing notes), without the board's
-//       work on them. Medians of seven runs after one warm-up; prints board_s, piso_s.
+//       trips on the board and each one's documents through the trip's index, the blocks still lent and
+//       those of its trips, the blocks of each numbering that share numbers with them, the models, the
+//       open trips' closing notes), without the board's work on them. Medians of seven runs after one
+//       warm-up; prints board_s, piso_s.
 
 #include "app/central.h"
 #include "app/interaction.h"
@@ -26,7 +27,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -288,17 +291,53 @@ int board(const std::string& settings) {
             docs.set("t", t);
             read += drain(docs);
         }
-        db::Statement blocks(tx,
-                             "select a.id_numera_kit, a.id_empresa, a.id_modelo_doc, a.ds_serie_nf,"
-                             " a.no_primeiro_num, a.no_ultimo_num, a.no_kit, a.id_atualiza_kit,"
-                             " a.dh_atualiza_inicial, a.dh_atualiza_final, p.nm_pesquisa, doc.cd_modelo_doc"
-                             " from mov_numera_kit a left join cad_pessoa p on p.id_pessoa = a.id_empresa"
-                             " left join fix_modelo_doc doc on doc.id_modelo_doc = a.id_modelo_doc");
-        db::Statement times(tx, "select id_atualiza_kit, no_kit, dh_atualiza_inicial, dh_atualiza_final"
-                                " from mov_atualiza_kit where dh_atualiza_inicial is not null");
+        // The blocks the board checks (those still lent and those of its trips), then per numbering the
+        // blocks that share numbers with them; the companies and models once each.
+        const std::string cols = "select a.id_numera_kit, a.id_empresa, a.id_modelo_doc, a.ds_serie_nf,"
+                                 " a.no_primeiro_num, a.no_ultimo_num, a.no_kit, a.id_atualiza_kit,"
+                                 " a.dh_atualiza_inicial, a.dh_atualiza_final from mov_numera_kit a";
+        std::map<std::tuple<long, long, std::string>, std::pair<long, long>> ranges;
+        const auto blocksOf = [&](db::Statement& q) {
+            q.open();
+            while (q.fetch()) {
+                ++read;
+                if (q.isNull("ID_EMPRESA") || q.isNull("ID_MODELO_DOC") || q.isNull("DS_SERIE_NF")) continue;
+                const long lo = static_cast<long>(q.asInt("NO_PRIMEIRO_NUM"));
+                const long hi = static_cast<long>(q.asInt("NO_ULTIMO_NUM"));
+                auto [it, fresh] =
+                    ranges.try_emplace({static_cast<long>(q.asInt("ID_EMPRESA")),
+                                        static_cast<long>(q.asInt("ID_MODELO_DOC")), q.asText("DS_SERIE_NF")},
+                                       std::min(lo, hi), std::max(lo, hi));
+                if (!fresh)
+                    it->second = {std::min({it->second.first, lo, hi}),
+                                  std::max({it->second.second, lo, hi})};
+            }
+            q.close();
+        };
+        db::Statement lent(tx, cols + " where a.dh_atualiza_final is null and a.no_kit is not null");
+        blocksOf(lent);
+        std::string keys;
+        for (int t : ids)
+            keys += (keys.empty() ? "" : ",") + std::to_string(t);
+        if (!keys.empty()) {
+            db::Statement ofTrips(tx, cols + " where a.id_atualiza_kit in (" + keys + ")");
+            blocksOf(ofTrips);
+        }
+        db::Statement sharing(
+            tx, cols + " where a.id_empresa = :e and a.id_modelo_doc = :m and a.ds_serie_nf = :s"
+                       " and a.no_ultimo_num >= :lo and a.no_primeiro_num <= :hi");
+        for (const auto& [k, r] : ranges) {
+            sharing.set("e", static_cast<long long>(std::get<0>(k)))
+                .set("m", static_cast<long long>(std::get<1>(k)))
+                .set("s", std::get<2>(k))
+                .set("lo", static_cast<long long>(r.first))
+                .set("hi", static_cast<long long>(r.second));
+            read += drain(sharing);
+        }
+        db::Statement models(tx, "select id_modelo_doc, cd_modelo_doc from fix_modelo_doc");
         db::Statement notes(tx, "select id_atualiza_kit, tx_fechamento from mov_atualiza_kit"
                                 " where dh_atualiza_final is null and tx_fechamento is not null");
-        read += static_cast<long>(ids.size()) + drain(blocks) + drain(times);
+        read += static_cast<long>(ids.size()) + drain(models);
         notes.open();
         while (notes.fetch()) {
             (void)notes.asText("TX_FECHAMENTO");

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
+#include <tuple>
 
 namespace kitstatus {
 
@@ -112,11 +114,20 @@ struct BlocoViagem {
     bool devolvido = false; // DH_ATUALIZA_FINAL set
 };
 
-// Every block, read once for both uses: the trip's lent blocks of the board and the consistency check
-// (which takes, like its own reading, the company's search name and the model's code where both exist).
-// The blocks are read on their own and the few companies and models looked up once each: a join per block
-// costs the server more than the block itself, and the blocks grow with the history.
-std::vector<BlocoViagem> leBlocos(db::Transaction& tx, std::vector<numbering::Block>& paraVerificacao) {
+// The blocks the board checks, read once for both uses (the open trips' lent blocks and the consistency
+// check): those of the trips on the board and those lent to a kit and not returned (a reserve left with a
+// kit whose trip is closed, a block lent without its trip), with every block of the same numbering that
+// shares numbers with them, so that a conflict with an old block is found. Findings on returned blocks of
+// trips no longer on the board belong to the numbering check (the window's "Verificar Inconsistências de
+// Numeração", `corvana check-numbering`): reading every block would make the board grow with the history.
+// Like the check's own reading, a block takes the company's search name and the model's code where both
+// exist; the few companies and models are looked up once each.
+struct BlocosDoPainel {
+    std::vector<BlocoViagem> doPainel;             // the blocks the board checks
+    std::vector<numbering::Block> paraVerificacao; // those and the blocks sharing numbers with them
+};
+
+BlocosDoPainel leBlocos(db::Transaction& tx, const std::vector<LinhaKit>& viagens) {
     std::map<int, std::string> modelos; // the model's code, of the models that exist
     {
         db::Statement m(tx, "select id_modelo_doc, cd_modelo_doc from fix_modelo_doc");
@@ -138,50 +149,125 @@ std::vector<BlocoViagem> leBlocos(db::Transaction& tx, std::vector<numbering::Bl
         }
         return it->second;
     };
-    db::Statement q(
-        tx, "select a.id_numera_kit, a.id_empresa, a.id_modelo_doc, a.ds_serie_nf, a.no_primeiro_num,"
-            " a.no_ultimo_num, a.no_kit, a.id_atualiza_kit, a.dh_atualiza_inicial, a.dh_atualiza_final"
-            " from mov_numera_kit a");
-    q.open();
-    std::vector<BlocoViagem> out;
-    const auto inteiro = [&](const char* campo) -> std::optional<int> {
-        if (q.isNull(campo)) return std::nullopt;
-        return static_cast<int>(q.asInt(campo));
-    };
-    while (q.fetch()) {
-        numbering::Block n;
-        n.idNumeraKit = static_cast<int>(q.asInt("ID_NUMERA_KIT"));
-        n.idEmpresa = inteiro("ID_EMPRESA");
-        n.idModeloDoc = inteiro("ID_MODELO_DOC");
-        if (!q.isNull("DS_SERIE_NF")) n.dsSerieNf = q.asText("DS_SERIE_NF");
-        n.primeiro = q.asInt("NO_PRIMEIRO_NUM");
-        n.ultimo = q.asInt("NO_ULTIMO_NUM");
-        n.noKit = inteiro("NO_KIT");
-        n.dhInicial = momento(q, "DH_ATUALIZA_INICIAL");
-        n.dhFinal = momento(q, "DH_ATUALIZA_FINAL");
-        const auto modelo = n.idModeloDoc ? modelos.find(*n.idModeloDoc) : modelos.end();
-        if (n.idEmpresa && modelo != modelos.end()) {
-            if (const auto& nome = nomeDaEmpresa(*n.idEmpresa)) {
-                n.nmPesquisa = *nome;
-                // The model code is a fixed five-character text: its blanks are part of the finding's line.
-                std::string cd = modelo->second;
-                if (cd.size() < 5) cd.append(5 - cd.size(), ' ');
-                n.cdModeloDoc = cd;
+    constexpr const char* kColunas = "select a.id_numera_kit, a.id_empresa, a.id_modelo_doc, a.ds_serie_nf,"
+                                     " a.no_primeiro_num, a.no_ultimo_num, a.no_kit, a.id_atualiza_kit,"
+                                     " a.dh_atualiza_inicial, a.dh_atualiza_final from mov_numera_kit a";
+    std::map<int, numbering::Block> lidos; // by key
+    std::map<int, BlocoViagem> doPainel;   // by key
+    const auto le = [&](db::Statement& q, bool checado) {
+        q.open();
+        const auto inteiro = [&](const char* campo) -> std::optional<int> {
+            if (q.isNull(campo)) return std::nullopt;
+            return static_cast<int>(q.asInt(campo));
+        };
+        while (q.fetch()) {
+            numbering::Block n;
+            n.idNumeraKit = static_cast<int>(q.asInt("ID_NUMERA_KIT"));
+            n.idEmpresa = inteiro("ID_EMPRESA");
+            n.idModeloDoc = inteiro("ID_MODELO_DOC");
+            if (!q.isNull("DS_SERIE_NF")) n.dsSerieNf = q.asText("DS_SERIE_NF");
+            n.primeiro = q.asInt("NO_PRIMEIRO_NUM");
+            n.ultimo = q.asInt("NO_ULTIMO_NUM");
+            n.noKit = inteiro("NO_KIT");
+            n.dhInicial = momento(q, "DH_ATUALIZA_INICIAL");
+            n.dhFinal = momento(q, "DH_ATUALIZA_FINAL");
+            const auto modelo = n.idModeloDoc ? modelos.find(*n.idModeloDoc) : modelos.end();
+            if (n.idEmpresa && modelo != modelos.end()) {
+                if (const auto& nome = nomeDaEmpresa(*n.idEmpresa)) {
+                    n.nmPesquisa = *nome;
+                    // The model code is a fixed five-character text: its blanks are part of the finding's
+                    // line.
+                    std::string cd = modelo->second;
+                    if (cd.size() < 5) cd.append(5 - cd.size(), ' ');
+                    n.cdModeloDoc = cd;
+                }
             }
+            if (checado) {
+                BlocoViagem b;
+                b.idNumeraKit = n.idNumeraKit;
+                b.idAtualizaKit = inteiro("ID_ATUALIZA_KIT");
+                b.noKit = n.noKit;
+                b.modelo = n.idModeloDoc.value_or(0);
+                b.serie = n.dsSerieNf.value_or("");
+                b.primeiro = n.primeiro;
+                b.ultimo = n.ultimo;
+                b.devolvido = n.dhFinal.has_value();
+                if (b.idAtualizaKit || b.noKit) doPainel.emplace(b.idNumeraKit, std::move(b));
+            }
+            lidos.emplace(n.idNumeraKit, std::move(n));
         }
-        BlocoViagem b;
-        b.idNumeraKit = n.idNumeraKit;
-        b.idAtualizaKit = inteiro("ID_ATUALIZA_KIT");
-        b.noKit = n.noKit;
-        b.modelo = n.idModeloDoc.value_or(0);
-        b.serie = n.dsSerieNf.value_or("");
-        b.primeiro = n.primeiro;
-        b.ultimo = n.ultimo;
-        b.devolvido = n.dhFinal.has_value();
-        if (b.idAtualizaKit || b.noKit) out.push_back(std::move(b));
-        paraVerificacao.push_back(std::move(n));
+        q.close();
+    };
+    {
+        db::Statement q(tx, std::string(kColunas) +
+                                " where a.dh_atualiza_final is null and a.no_kit is not null");
+        le(q, true);
     }
-    return out;
+    // The blocks of the trips on the board, a few hundred trips per statement (the keys are the board's own
+    // integers).
+    for (std::size_t de = 0; de < viagens.size(); de += 500) {
+        std::string chaves;
+        for (std::size_t i = de; i < std::min(viagens.size(), de + 500); ++i)
+            chaves += (chaves.empty() ? "" : ",") + std::to_string(viagens[i].idAtualizaKit);
+        db::Statement q(tx, std::string(kColunas) + " where a.id_atualiza_kit in (" + chaves + ")");
+        le(q, true);
+    }
+    // The blocks of each numbering that share numbers with those: whatever lies between the lowest and the
+    // highest number the board's blocks of that numbering cover.
+    std::map<std::tuple<int, int, std::string>, std::pair<std::int64_t, std::int64_t>> faixas;
+    for (const auto& [chave, b] : lidos) {
+        if (!b.idEmpresa || !b.idModeloDoc || !b.dsSerieNf) continue;
+        const std::int64_t lo = std::min(b.primeiro, b.ultimo), hi = std::max(b.primeiro, b.ultimo);
+        const auto [it, novo] = faixas.try_emplace({*b.idEmpresa, *b.idModeloDoc, *b.dsSerieNf}, lo, hi);
+        if (!novo) it->second = {std::min(it->second.first, lo), std::max(it->second.second, hi)};
+    }
+    if (!faixas.empty()) {
+        db::Statement q(
+            tx, std::string(kColunas) +
+                    " where a.id_empresa = :empresa and a.id_modelo_doc = :modelo"
+                    " and a.ds_serie_nf = :serie and a.no_ultimo_num >= :lo and a.no_primeiro_num <= :hi");
+        for (const auto& [numeracao, faixa] : faixas) {
+            q.set("empresa", std::get<0>(numeracao))
+                .set("modelo", std::get<1>(numeracao))
+                .set("serie", std::get<2>(numeracao))
+                .set("lo", faixa.first)
+                .set("hi", faixa.second);
+            le(q, false);
+        }
+    }
+    BlocosDoPainel r;
+    for (auto& [chave, b] : doPainel)
+        r.doPainel.push_back(std::move(b));
+    for (auto& [chave, b] : lidos)
+        r.paraVerificacao.push_back(std::move(b));
+    return r;
+}
+
+// The trips the check needs for those blocks: the board's own, and any other a block names by its kit and
+// start (a reserve left with a kit whose trip has closed since).
+std::vector<numbering::TripTimes> viagensDosBlocos(db::Transaction& tx, const std::vector<LinhaKit>& viagens,
+                                                   const std::vector<numbering::Block>& blocos) {
+    std::vector<numbering::TripTimes> r;
+    std::set<std::pair<int, db::Timestamp>> conhecidas;
+    for (const LinhaKit& l : viagens)
+        if (l.inicio) {
+            r.push_back({l.noKit, *l.inicio, l.fim, l.idAtualizaKit});
+            conhecidas.insert({l.noKit, *l.inicio});
+        }
+    std::optional<db::Statement> q;
+    for (const numbering::Block& b : blocos) {
+        if (!b.noKit || !b.dhInicial || !conhecidas.insert({*b.noKit, *b.dhInicial}).second) continue;
+        if (!q)
+            q.emplace(tx, "select id_atualiza_kit, no_kit, dh_atualiza_inicial, dh_atualiza_final"
+                          " from mov_atualiza_kit where no_kit = :kit and dh_atualiza_inicial = :inicio");
+        q->set("kit", *b.noKit).set("inicio", *b.dhInicial);
+        q->open();
+        while (q->fetch())
+            r.push_back({static_cast<int>(q->asInt("NO_KIT")), q->asTimestamp("DH_ATUALIZA_INICIAL"),
+                         momento(*q, "DH_ATUALIZA_FINAL"), static_cast<int>(q->asInt("ID_ATUALIZA_KIT"))});
+        q->close();
+    }
+    return r;
 }
 
 // The numbers left in the trip's lent blocks, per numbering, after the highest number imported of its model.
@@ -320,10 +406,12 @@ std::vector<LinhaKit> statusDosKits(db::Transaction& tx, const EntradaStatus& e)
                               e.agora.time};
     std::map<int, Documentos> docs;
     std::vector<LinhaKit> linhas = leViagens(tx, desde, e.agora, docs);
-    std::vector<numbering::Block> paraVerificacao;
-    const std::vector<BlocoViagem> blocos = leBlocos(tx, paraVerificacao);
-    const std::vector<numbering::Finding> achados =
-        numbering::findInconsistencies(paraVerificacao, numbering::readTrips(tx));
+    const BlocosDoPainel lidos = leBlocos(tx, linhas);
+    const std::vector<BlocoViagem>& blocos = lidos.doPainel;
+    // Findings of the blocks that share numbers with the board's are not the board's (blocoPorChave below
+    // knows only its own).
+    const std::vector<numbering::Finding> achados = numbering::findInconsistencies(
+        lidos.paraVerificacao, viagensDosBlocos(tx, linhas, lidos.paraVerificacao));
 
     {
         // What the last daily update of each open trip did not take in, from its closing notes.

@@ -226,4 +226,54 @@ TEST_F(StatusFixture, TheServerShowsThePackagesWaitingAndADownServerIsReported) 
     EXPECT_EQ(linha(false).estado, Estado::OK);
 }
 
+// The board checks the blocks of its trips and those still lent, against every block that shares numbers
+// with them; the findings on returned blocks of trips no longer shown are the numbering check's.
+TEST_F(StatusFixture, TheBoardChecksItsBlocksAgainstOldOnesAndLeavesOldFindingsToTheNumberingCheck) {
+    int chave = 0;
+    const auto bloco = [&](int primeiro, int ultimo, const std::string& kitViagemInicio, bool devolvido) {
+        {
+            db::Connection c = demo.connectCentral();
+            db::Transaction tx(c);
+            chave =
+                static_cast<int>(db::scalar(tx, "select max(id_numera_kit) + 1 from mov_numera_kit").asInt());
+        }
+        demo.exec("insert into mov_numera_kit (id_numera_kit, id_empresa, id_modelo_doc, ds_serie_nf,"
+                  " no_primeiro_num, no_ultimo_num, qt_numeros, id_nat_operacao, no_kit, id_atualiza_kit,"
+                  " dh_atualiza_inicial, dh_atualiza_final) select " +
+                  std::to_string(chave) + ", " + std::to_string(erp::demo::kCompany) + ", " +
+                  std::to_string(erp::demo::kModelPedido) + ", '" + erp::demo::kSeriesPedido + "', " +
+                  std::to_string(primeiro) + ", " + std::to_string(ultimo) + ", " +
+                  std::to_string(ultimo - primeiro + 1) + ", " + std::to_string(erp::demo::kNatPedido) +
+                  ", " + kitViagemInicio + ", " + (devolvido ? "timestamp '2020-02-01 10:00'" : "null") +
+                  " from rdb$database;");
+    };
+    const std::string t = std::to_string(trip);
+    const std::string daViagem =
+        "(select no_kit from mov_atualiza_kit where id_atualiza_kit = " + t + "), " + t +
+        ", (select dh_atualiza_inicial from mov_atualiza_kit where id_atualiza_kit = " + t + ")";
+    const std::string antiga = "(select no_kit from mov_atualiza_kit where id_atualiza_kit = " + t +
+                               "), null, timestamp '2020-01-01 08:00'";
+    // An old returned block, then a block lent to the trip that shares numbers with it.
+    bloco(20000, 20010, "null, null, null", true);
+    bloco(20005, 20020, daViagem, false);
+    // Two old returned blocks of the kit, of a trip long gone, sharing numbers with each other only.
+    bloco(30000, 30010, antiga, true);
+    bloco(30005, 30015, antiga, true);
+
+    const kitstatus::LinhaKit l = linha();
+    EXPECT_EQ(l.estado, Estado::Problema);
+    ASSERT_EQ(l.achados.size(), 1u) << ::testing::PrintToString(l.achados);
+    EXPECT_THAT(l.achados[0], HasSubstr("faixa de numeração 20005 a 20020 conflitando com 20000 a 20010."));
+
+    // The numbering check still finds the old ones.
+    db::Connection c = demo.connectCentral();
+    db::Transaction tx(c);
+    std::string linhas;
+    for (const auto& f : numbering::findInconsistencies(tx))
+        linhas += f.line + "\n";
+    EXPECT_THAT(linhas, HasSubstr("faixa de numeração 30005 a 30015 conflitando com 30000 a 30010."));
+    EXPECT_THAT(linhas,
+                HasSubstr("faixa de numeração 30000 a 30010 .Não encontrada a viagem correspondente."));
+}
+
 } // namespace
