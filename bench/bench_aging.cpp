@@ -18,6 +18,7 @@
 #include "app/central.h"
 #include "app/interaction.h"
 #include "app/settings.h"
+#include "bench_silent.h"
 #include "db/db.h"
 #include "erp/erp.h"
 #include "kitstatus/kit_status.h"
@@ -219,21 +220,7 @@ int grow(const std::string& database, int units) {
     return 0;
 }
 
-// Nobody to ask.
-class Silent : public app::Interaction {
-public:
-    std::string last;
-    void message(app::MessageKind, const std::string&, const std::string& text) override { last = text; }
-    bool askYesNo(const std::string&, const std::string&, bool d) override { return d; }
-    app::Answer askYesNoCancel(const std::string&, const std::string&, app::Answer d) override { return d; }
-    void progressText(const std::string&) override {}
-    void progressPosition(int, int) override {}
-    void status(const std::string&) override {}
-    void busy(bool) override {}
-    void pause(int) override {}
-    void openTextFile(const std::string&) override {}
-    void openFolder(const std::string&) override {}
-};
+using bench::Silent;
 
 double median(const std::function<void()>& f) {
     f(); // warm-up

@@ -18,6 +18,7 @@
 //       The package's database, read with the program's reader, into the file TARGET.
 
 #include "bench_floor.h"
+#include "bench_silent.h"
 
 #include "app/central.h"
 #include "app/settings.h"
@@ -63,21 +64,7 @@ std::string serverPrefix(const std::string& connection) {
     return connection.substr(0, colon + 1);
 }
 
-// Nobody to ask: messages and progress go nowhere, pauses take no time.
-class Silent : public app::Interaction {
-public:
-    std::string last;
-    void message(app::MessageKind, const std::string&, const std::string& text) override { last = text; }
-    bool askYesNo(const std::string&, const std::string&, bool d) override { return d; }
-    app::Answer askYesNoCancel(const std::string&, const std::string&, app::Answer d) override { return d; }
-    void progressText(const std::string&) override {}
-    void progressPosition(int, int) override {}
-    void status(const std::string&) override {}
-    void busy(bool) override {}
-    void pause(int) override {}
-    void openTextFile(const std::string& path) override { last = "log: " + path; }
-    void openFolder(const std::string&) override {}
-};
+using bench::Silent;
 
 int package(const std::string& settings, const std::string& kit, const std::string& due, int trip) {
     Silent ui;

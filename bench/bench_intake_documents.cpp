@@ -28,6 +28,7 @@
 //
 // The work folder is removed afterwards.
 
+#include "bench_silent.h"
 #include "intake/documents.h"
 #include "intake/financials.h"
 #include "intake/import_records.h"
@@ -62,19 +63,7 @@ double seconds(Clock::time_point from) {
     return std::chrono::duration<double>(Clock::now() - from).count();
 }
 
-struct Silent : app::Interaction {
-    int shown = 0;
-    void message(app::MessageKind, const std::string&, const std::string&) override { ++shown; }
-    bool askYesNo(const std::string&, const std::string&, bool d) override { return d; }
-    app::Answer askYesNoCancel(const std::string&, const std::string&, app::Answer d) override { return d; }
-    void progressText(const std::string&) override {}
-    void progressPosition(int, int) override {}
-    void status(const std::string&) override {}
-    void busy(bool) override {}
-    void pause(int) override {}
-    void openTextFile(const std::string&) override {}
-    void openFolder(const std::string&) override {}
-};
+using bench::Silent;
 
 // "" (the embedded engine) or the server the databases are reached through ("localhost", or
 // "127.0.0.1/PORT" for the delaying relay).

@@ -6,6 +6,7 @@
 //
 // Each scale's databases live in a temporary folder removed afterwards.
 
+#include "bench_silent.h"
 #include "erp/erp.h"
 #include "kitprep/parameters.h"
 #include "kitprep/person_copy.h"
@@ -26,18 +27,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Silent : app::Interaction {
-    void message(app::MessageKind, const std::string&, const std::string&) override {}
-    bool askYesNo(const std::string&, const std::string&, bool d) override { return d; }
-    app::Answer askYesNoCancel(const std::string&, const std::string&, app::Answer d) override { return d; }
-    void progressText(const std::string&) override {}
-    void progressPosition(int, int) override {}
-    void status(const std::string&) override {}
-    void busy(bool) override {}
-    void pause(int) override {}
-    void openTextFile(const std::string&) override {}
-    void openFolder(const std::string&) override {}
-};
+using bench::Silent;
 
 db::ConnectParams local(const std::string& file) {
     db::ConnectParams p;

@@ -155,34 +155,41 @@ int copyTable(db::Transaction& central, db::Transaction& transfer, Tabela t, con
     return rows;
 }
 
-int copyCities(db::Transaction& central, db::Transaction& transfer, app::Interaction& ui, int pauseMs) {
+namespace {
+
+// One step of the copy: the rows of `query` into the layout's table of that name, then the step's text.
+int copyStep(db::Transaction& central, db::Transaction& transfer, const char* table, const char* query,
+             const char* progress, app::Interaction& ui, int pauseMs) {
     ui.busy(true);
-    // One query instead of one lookup per city: the cities some address uses.
-    db::Statement source(central, "select * from TAB_CIDADE c"
-                                  " where exists (SELECT CEP.id_cidade FROM CAD_END_PESSOA CEP"
-                                  " WHERE CEP.id_cidade  = c.id_cidade)");
-    const int rows = copyInto(transfer, "TAB_CIDADE", source);
-    finishStep(transfer, rows, "Cidades OK", ui, pauseMs);
+    db::Statement source(central, query);
+    const int rows = copyInto(transfer, table, source);
+    finishStep(transfer, rows, progress, ui, pauseMs);
     return rows;
+}
+
+} // namespace
+
+int copyCities(db::Transaction& central, db::Transaction& transfer, app::Interaction& ui, int pauseMs) {
+    // One query instead of one lookup per city: the cities some address uses.
+    return copyStep(central, transfer, "TAB_CIDADE",
+                    "select * from TAB_CIDADE c"
+                    " where exists (SELECT CEP.id_cidade FROM CAD_END_PESSOA CEP"
+                    " WHERE CEP.id_cidade  = c.id_cidade)",
+                    "Cidades OK", ui, pauseMs);
 }
 
 int copyNatures(db::Transaction& central, db::Transaction& transfer, app::Interaction& ui, int pauseMs) {
-    ui.busy(true);
     // One query instead of one lookup per nature: the natures some person has.
-    db::Statement source(central, "select * from TAB_NAT_OPERACAO n"
-                                  " where exists (SELECT CP.id_nat_operacao FROM CAD_PESSOA CP"
-                                  " WHERE CP.id_nat_operacao = n.id_nat_operacao)");
-    const int rows = copyInto(transfer, "TAB_NAT_OPERACAO", source);
-    finishStep(transfer, rows, "Natureza de Operação OK", ui, pauseMs);
-    return rows;
+    return copyStep(central, transfer, "TAB_NAT_OPERACAO",
+                    "select * from TAB_NAT_OPERACAO n"
+                    " where exists (SELECT CP.id_nat_operacao FROM CAD_PESSOA CP"
+                    " WHERE CP.id_nat_operacao = n.id_nat_operacao)",
+                    "Natureza de Operação OK", ui, pauseMs);
 }
 
 int copyIcmsRules(db::Transaction& central, db::Transaction& transfer, app::Interaction& ui, int pauseMs) {
-    ui.busy(true);
-    db::Statement source(central, "select * from TAB_REGRA_ICMS");
-    const int rows = copyInto(transfer, "TAB_REGRA_ICMS", source);
-    finishStep(transfer, rows, "Regras ICMS OK", ui, pauseMs);
-    return rows;
+    return copyStep(central, transfer, "TAB_REGRA_ICMS", "select * from TAB_REGRA_ICMS", "Regras ICMS OK", ui,
+                    pauseMs);
 }
 
 int copyProducts(db::Transaction& central, db::Transaction& transfer, app::Interaction& ui, int pauseMs) {
