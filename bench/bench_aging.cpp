@@ -7,13 +7,15 @@
 //       EXECUTE BLOCK per ten trips (a commit after each); document, item and movement keys from the
 //       generators, the others counted up from their maximum as the program does; then the statistics of
 //       every index of the grown tables recomputed. Prints the rows of the grown tables.
-//   bench_aging board SETTINGS
+//   bench_aging board SETTINGS [UP_TO]
 //       The kits' status board (the rows of `corvana status` without the FTP server) through the
 //       program's settings file, against its floor: plain statements reading what the board reads (the
 //       trips on the board and each one's documents through the trip's index, the blocks still lent and
 //       those of its trips, the blocks of each numbering that share numbers with them, the models, the
 //       open trips' closing notes), without the board's work on them. Medians of seven runs after one
-//       warm-up; prints board_s, piso_s.
+//       warm-up; prints board_s, piso_s and docs (the highest document key). With UP_TO, the open trips'
+//       documents of a higher key (imported by the later sizes' own measurements) are set aside for the
+//       timing and put back after it, so that every size times the board over the same open trips.
 
 #include "app/central.h"
 #include "app/interaction.h"
@@ -29,6 +31,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -244,7 +247,7 @@ long drain(db::Statement& q) {
     return n;
 }
 
-int board(const std::string& settings) {
+int board(const std::string& settings, std::optional<long long> ate) {
     Silent ui;
     app::Central central(ui, settings, '/');
     if (!central.ConectaBanco()) {
@@ -252,6 +255,16 @@ int board(const std::string& settings) {
         return 1;
     }
     db::Transaction& tx = central.centralTx();
+    const long long docs =
+        db::scalar(tx, "select coalesce(max(id_nf_comercio), 0) from mov_nf_comercio").asInt();
+    if (ate) {
+        // Undone by the rollback below: nothing of it is ever committed.
+        db::Statement aside(tx,
+                            "update mov_nf_comercio set id_atualiza_kit = null where id_nf_comercio > :ate"
+                            " and id_atualiza_kit in (select id_atualiza_kit from mov_atualiza_kit"
+                            " where dh_atualiza_final is null)");
+        aside.set("ate", *ate).execute();
+    }
     const kitstatus::EntradaStatus e = kitstatus::entradaDe(central, false);
     std::size_t rows = 0;
     const double b = median([&] { rows = kitstatus::statusDosKits(tx, e).size(); });
@@ -332,7 +345,8 @@ int board(const std::string& settings) {
         }
         notes.close();
     });
-    std::printf("board_s=%.4f piso_s=%.4f linhas=%zu lidas=%ld\n", b, f, rows, read);
+    tx.rollback();
+    std::printf("board_s=%.4f piso_s=%.4f linhas=%zu lidas=%ld docs=%lld\n", b, f, rows, read, docs);
     return 0;
 }
 
@@ -343,12 +357,14 @@ int main(int argc, char** argv) {
     const std::vector<std::string> a(argv + 1, argv + argc);
     try {
         if (a.size() == 3 && a[0] == "grow") return grow(a[1], std::atoi(a[2].c_str()));
-        if (a.size() == 2 && a[0] == "board") return board(a[1]);
+        if ((a.size() == 2 || a.size() == 3) && a[0] == "board")
+            return board(a[1],
+                         a.size() == 3 ? std::optional<long long>(std::atoll(a[2].c_str())) : std::nullopt);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "erro: %s\n", e.what());
         return 1;
     }
     std::fprintf(stderr, "uso: bench_aging grow BANCO F\n"
-                         "     bench_aging board CONFIGURACAO\n");
+                         "     bench_aging board CONFIGURACAO [ATE_DOCUMENTO]\n");
     return 2;
 }

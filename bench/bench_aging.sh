@@ -13,7 +13,8 @@
 #   - the daily package of kit 2 (bench_daily_package package) against its batched floor (the same rows
 #     and only the columns the package filled, many rows per execute, one transaction);
 #   - prepare-kit of a new kit (median of 3; each trial's trip removed again and its blocks freed);
-#   - the kits' board (bench_aging board) against the floor that reads what the board reads.
+#   - the kits' board (bench_aging board) against the floor that reads what the board reads, over the open
+#     trips as the first size left them (the documents later sizes import into them set aside for it).
 # Then every job's ratio to the young database, and the 500-kit projection of `--todos`.
 #
 #   bench/bench_aging.sh                 (as root: the programs run as `firebird`, the server's user)
@@ -230,8 +231,11 @@ for size in "${sizes[@]}"; do
   done
   R[prepare/$size]=$(printf '%s\n' "${pks[@]}" | median)
 
-  # The board.
-  out=$(as_fb "$aging" board "$ini")
+  # The board, over the open trips as the first size left them: the documents the later sizes' own
+  # measurements imported into them are set aside for its timing (the board sums each open trip's
+  # documents; the history is what is measured).
+  out=$(as_fb "$aging" board "$ini" ${board_docs:+"$board_docs"})
+  board_docs=${board_docs:-$(echo "$out" | field docs)}
   R[board/$size]=$(echo "$out" | field board_s)
   R[board_floor/$size]=$(echo "$out" | field piso_s)
 
