@@ -13,9 +13,9 @@
 //       trips on the board and each one's documents through the trip's index, the blocks still lent and
 //       those of its trips, the blocks of each numbering that share numbers with them, the models, the
 //       open trips' closing notes), without the board's work on them. Medians of seven runs after one
-//       warm-up; prints board_s, piso_s and docs (the highest document key). With UP_TO, the open trips'
-//       documents of a higher key (imported by the later sizes' own measurements) are set aside for the
-//       timing and put back after it, so that every size times the board over the same open trips.
+//       warm-up; prints board_s, piso_s and docs (the highest document key). With UP_TO, the documents of a
+//       higher key in the trips on the board (imported by the later sizes' own measurements) are set aside
+//       for the timing and put back after it, so that every size times the board over the same trips.
 
 #include "app/central.h"
 #include "app/interaction.h"
@@ -257,19 +257,21 @@ int board(const std::string& settings, std::optional<long long> ate) {
     db::Transaction& tx = central.centralTx();
     const long long docs =
         db::scalar(tx, "select coalesce(max(id_nf_comercio), 0) from mov_nf_comercio").asInt();
+    const kitstatus::EntradaStatus e = kitstatus::entradaDe(central, false);
+    const db::Timestamp desde{db::Date::fromDays(e.agora.date.toDays() - e.limites.diasFechadas),
+                              e.agora.time};
     if (ate) {
-        // Undone by the rollback below: nothing of it is ever committed.
+        // The documents the later sizes' own measurements imported into the trips on the board (the open
+        // ones and the 1,000-document file's, closed by its remittance) are set aside; undone by the
+        // rollback below, nothing of it is ever committed.
         db::Statement aside(tx,
                             "update mov_nf_comercio set id_atualiza_kit = null where id_nf_comercio > :ate"
                             " and id_atualiza_kit in (select id_atualiza_kit from mov_atualiza_kit"
-                            " where dh_atualiza_final is null)");
-        aside.set("ate", *ate).execute();
+                            " where dh_atualiza_final is null or dh_atualiza_final >= :desde)");
+        aside.set("ate", *ate).set("desde", desde).execute();
     }
-    const kitstatus::EntradaStatus e = kitstatus::entradaDe(central, false);
     std::size_t rows = 0;
     const double b = median([&] { rows = kitstatus::statusDosKits(tx, e).size(); });
-    const db::Timestamp desde{db::Date::fromDays(e.agora.date.toDays() - e.limites.diasFechadas),
-                              e.agora.time};
     long read = 0;
     const double f = median([&] {
         read = 0;
