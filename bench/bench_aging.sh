@@ -32,9 +32,7 @@ build=$(realpath -m "$build")
 read -r -a sizes <<<"${CORVANA_BENCH_SIZES:-0 10 50}"
 docs=${CORVANA_BENCH_DOCS:-40}
 kits=${CORVANA_BENCH_KITS:-30}
-password=plumbtide
-server_dir=/var/lib/firebird/3.0/data
-[ "$(id -u)" = 0 ] || { echo "execute como root (o servidor Firebird roda como firebird)" >&2; exit 1; }
+. bench/bench_server.sh
 
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVANA_BUILD_TESTS=OFF >/dev/null
@@ -47,17 +45,7 @@ kitsim_exe=$build/kitsim/corvana-kitsim
 aging=$build/bench/bench_aging
 pkbench=$build/bench/bench_daily_package
 
-server=$(bash scripts/firebird-server.sh start "$password")
-work=$(mktemp -d "$server_dir/corvana-bench-aging-XXXXXX")
-chown firebird:firebird "$work"
-ftp_pid=
-cleanup() {
-  if [ -n "$ftp_pid" ]; then kill "$ftp_pid" 2>/dev/null || true; wait "$ftp_pid" 2>/dev/null || true; fi
-  [ "${CORVANA_BENCH_KEEP:-0}" = 1 ] && echo "pasta mantida: $work" >&2 || rm -rf "$work"
-  [ "$server" = started ] && bash scripts/firebird-server.sh stop
-  return 0
-}
-trap cleanup EXIT
+bench_server_work corvana-bench-aging
 
 log=$work/aging.log
 as_fb() { runuser -u firebird -- "$@"; }

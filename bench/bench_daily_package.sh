@@ -18,9 +18,7 @@ build=${CORVANA_BUILD_DIR:-build-perf}
 build=$(realpath -m "$build") # an absolute folder as given, a relative one from here
 read -r -a scales <<<"${CORVANA_BENCH_SCALES:-125 250}"
 runs=${CORVANA_BENCH_RUNS:-5}
-password=plumbtide
-server_dir=/var/lib/firebird/3.0/data
-[ "$(id -u)" = 0 ] || { echo "execute como root (o servidor Firebird roda como firebird)" >&2; exit 1; }
+. bench/bench_server.sh
 
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVANA_BUILD_GUI=OFF >/dev/null
@@ -29,17 +27,7 @@ cmake --build "$build" --target corvana-erp bench_daily_package >/dev/null
 erp=$build/programs/corvana-erp/corvana-erp
 bench=$build/bench/bench_daily_package
 
-server=$(bash scripts/firebird-server.sh start "$password")
-work=$(mktemp -d "$server_dir/corvana-bench-daily-XXXXXX")
-chown firebird:firebird "$work"
-ftp_pid=
-cleanup() {
-  if [ -n "$ftp_pid" ]; then kill "$ftp_pid" 2>/dev/null || true; wait "$ftp_pid" 2>/dev/null || true; fi
-  [ "${CORVANA_BENCH_KEEP:-0}" = 1 ] && echo "pasta mantida: $work" >&2 || rm -rf "$work"
-  [ "$server" = started ] && bash scripts/firebird-server.sh stop
-  return 0
-}
-trap cleanup EXIT
+bench_server_work corvana-bench-daily
 
 as_fb() { runuser -u firebird -- "$@"; }
 now() { date +%s.%N; }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace kitprep {
@@ -62,15 +63,18 @@ std::string lidas(const layout::Tabela& t, const std::string& alias) {
 // same order (the order of the records).
 class RowsByPerson {
 public:
-    explicit RowsByPerson(const layout::Tabela& t) : columns_(t.nomes(layout::Ida)), table_(t) {}
+    explicit RowsByPerson(const layout::Tabela& t) {
+        for (const layout::Coluna& c : t.colunas)
+            if (c.papel & layout::Ida) columns_.emplace_back(c.nome, c.forma);
+    }
 
     void load(db::Statement& q) {
         q.open();
         while (q.fetch()) {
             std::vector<db::Value> row;
             row.reserve(columns_.size());
-            for (const std::string& c : columns_)
-                row.push_back(inForm(table_.coluna(c)->forma, q.field(c)));
+            for (const auto& [c, forma] : columns_)
+                row.push_back(inForm(forma, q.field(c)));
             rows_[static_cast<int>(q.asInt("ID_PESSOA"))].push_back(std::move(row));
         }
         q.close();
@@ -82,16 +86,15 @@ public:
         if (it == rows_.end()) return;
         for (const auto& row : it->second) {
             std::size_t i = 0;
-            for (const std::string& c : columns_)
-                insert.set(c, row[i++]);
+            for (const auto& column : columns_)
+                insert.set(column.first, row[i++]);
             insert.add();
         }
         rows_.erase(it);
     }
 
 private:
-    std::vector<std::string> columns_;
-    const layout::Tabela& table_;
+    std::vector<std::pair<std::string, layout::Forma>> columns_; // the columns sent to the kit, in order
     std::unordered_map<int, std::vector<std::vector<db::Value>>> rows_;
 };
 
