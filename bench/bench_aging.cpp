@@ -7,15 +7,21 @@
 //       EXECUTE BLOCK per ten trips (a commit after each); document, item and movement keys from the
 //       generators, the others counted up from their maximum as the program does; then the statistics of
 //       every index of the grown tables recomputed. Prints the rows of the grown tables.
+//   bench_aging pages DATABASE
+//       Stays attached to DATABASE and, for each line on its input, prints the pages every attachment
+//       to it has fetched and read from the disk so far ("fetched read"): the pages of a job are the
+//       difference around it. No transaction stays open between lines.
 //   bench_aging board SETTINGS [UP_TO]
 //       The kits' status board (the rows of `corvana status` without the FTP server) through the
 //       program's settings file, against its floor: plain statements reading what the board reads (the
 //       trips on the board and each one's documents through the trip's index, the blocks still lent and
 //       those of its trips, the blocks of each numbering that share numbers with them, the models, the
 //       open trips' closing notes), without the board's work on them. Medians of seven runs after one
-//       warm-up; prints board_s, piso_s and docs (the highest document key). With UP_TO, the documents of a
-//       higher key in the trips on the board (imported by the later sizes' own measurements) are set aside
-//       for the timing and put back after it, so that every size times the board over the same trips.
+//       warm-up; prints board_s, piso_s, the database pages one board fetched (paginas, do_disco: from the
+//       disk) and docs (the highest document key). With UP_TO, the documents of a higher key in the trips
+//       on the board (imported by the later sizes' own measurements) are set aside for the timing, their
+//       old versions collected, and put back after it, so that every size times the board over the same
+//       trips and documents.
 
 #include "app/central.h"
 #include "app/interaction.h"
@@ -176,9 +182,10 @@ int grow(const std::string& database, int units) {
     int first = 0, custLo = 0, custN = 0, prodN = 0;
     {
         db::Transaction tx(c);
-        // Trips already grown: their numbers lie from 20,000,000 on, 1,000 per trip.
+        // Trips already grown: their numbers lie from 20,000,000 on, 1,000 per trip, below the blocks
+        // lent now (bench_aging.sh starts those at 50,000,001).
         first = static_cast<int>(db::scalar(tx, "select count(*) from mov_numera_kit"
-                                                " where no_primeiro_num > 20000000")
+                                                " where no_primeiro_num between 20000001 and 50000000")
                                      .asInt() /
                                  4);
         db::Statement q(tx, "select min(id_pessoa), count(*), max(id_pessoa) from cad_pessoa"
@@ -260,18 +267,50 @@ int board(const std::string& settings, std::optional<long long> ate) {
     const kitstatus::EntradaStatus e = kitstatus::entradaDe(central, false);
     const db::Timestamp desde{db::Date::fromDays(e.agora.date.toDays() - e.limites.diasFechadas),
                               e.agora.time};
+    tx.commit();
+    // The trips on the board: the open ones and those closed within its days.
+    const std::string naoPainel = "select id_atualiza_kit from mov_atualiza_kit"
+                                  " where dh_atualiza_final is null or dh_atualiza_final >= :desde";
+    const auto aside = [&](const char* sql) {
+        db::Transaction w(central.central());
+        db::Statement u(w, sql);
+        if (u.paramNames().size() > 1) u.set("ate", *ate);
+        u.set("desde", desde).execute();
+        w.commit();
+    };
     if (ate) {
         // The documents the later sizes' own measurements imported into the trips on the board (the open
-        // ones and the 1,000-document file's, closed by its remittance) are set aside; undone by the
-        // rollback below, nothing of it is ever committed.
-        db::Statement aside(tx,
-                            "update mov_nf_comercio set id_atualiza_kit = null where id_nf_comercio > :ate"
-                            " and id_atualiza_kit in (select id_atualiza_kit from mov_atualiza_kit"
-                            " where dh_atualiza_final is null or dh_atualiza_final >= :desde)");
-        aside.set("ate", *ate).set("desde", desde).execute();
+        // ones and the 1,000-document file's, closed by its remittance) are set aside under the negated
+        // trip key, committed, and their old versions collected (read once through the trip's index, no
+        // other transaction open), so that the board's index reads no longer meet them either; put back
+        // after the timing.
+        aside(("update mov_nf_comercio set id_atualiza_kit = -id_atualiza_kit where id_nf_comercio > :ate"
+               " and id_atualiza_kit in (" + naoPainel + ")").c_str());
+        db::Transaction g(central.central());
+        db::Statement q(g, "select count(*) from mov_nf_comercio where id_atualiza_kit in (" + naoPainel + ")");
+        q.set("desde", desde);
+        drain(q);
+        g.commit();
     }
     std::size_t rows = 0;
     const double b = median([&] { rows = kitstatus::statusDosKits(tx, e).size(); });
+    // The pages one board reads: fetched (from the server's cache or the disk) and read from the disk, from
+    // the attachment's counters around one more board (each look at them in a transaction of its own).
+    const auto io = [&] {
+        db::Transaction mon(central.central());
+        db::Statement q(mon, "select i.mon$page_fetches, i.mon$page_reads from mon$io_stats i"
+                             " join mon$attachments a on a.mon$stat_id = i.mon$stat_id"
+                             " where a.mon$attachment_id = current_connection");
+        q.open();
+        q.fetch();
+        const std::pair<long long, long long> r{q.field(0).asInt(), q.field(1).asInt()};
+        q.close();
+        mon.commit();
+        return r;
+    };
+    const auto io0 = io();
+    kitstatus::statusDosKits(tx, e);
+    const auto io1 = io();
     long read = 0;
     const double f = median([&] {
         read = 0;
@@ -327,7 +366,8 @@ int board(const std::string& settings, std::optional<long long> ate) {
         }
         db::Statement sharing(
             tx, cols + " where a.id_empresa = :e and a.id_modelo_doc = :m and a.ds_serie_nf = :s"
-                       " and a.no_ultimo_num >= :lo and a.no_primeiro_num <= :hi");
+                       " and ((a.no_ultimo_num >= :lo and a.no_primeiro_num + 0 <= :hi)"
+                       " or (a.no_primeiro_num >= :lo and a.no_ultimo_num + 0 <= :hi))");
         for (const auto& [k, r] : ranges) {
             sharing.set("e", static_cast<long long>(std::get<0>(k)))
                 .set("m", static_cast<long long>(std::get<1>(k)))
@@ -347,8 +387,32 @@ int board(const std::string& settings, std::optional<long long> ate) {
         }
         notes.close();
     });
-    tx.rollback();
-    std::printf("board_s=%.4f piso_s=%.4f linhas=%zu lidas=%ld docs=%lld\n", b, f, rows, read, docs);
+    tx.commit();
+    if (ate)
+        aside(("update mov_nf_comercio set id_atualiza_kit = -id_atualiza_kit where id_atualiza_kit < 0"
+               " and -id_atualiza_kit in (" + naoPainel + ")").c_str());
+    std::printf("board_s=%.4f piso_s=%.4f linhas=%zu lidas=%ld paginas=%lld do_disco=%lld docs=%lld\n", b, f,
+                rows, read, io1.first - io0.first, io1.second - io0.second, docs);
+    return 0;
+}
+
+// Holds an attachment to DATABASE (keeping the database open, so that its counters run on) and, for each
+// line read, prints the pages fetched and read from the disk so far by every attachment to it, looked at
+// in a transaction of its own: no transaction stays open between lines.
+int pages(const std::string& database) {
+    db::Connection c = db::Connection::attach(params(database));
+    int ch;
+    while ((ch = std::getchar()) != EOF) {
+        if (ch != '\n') continue;
+        db::Transaction tx(c);
+        db::Statement q(tx, "select mon$page_fetches, mon$page_reads from mon$io_stats where mon$stat_group = 0");
+        q.open();
+        q.fetch();
+        std::printf("%lld %lld\n", static_cast<long long>(q.field(0).asInt()),
+                    static_cast<long long>(q.field(1).asInt()));
+        q.close();
+        tx.commit();
+    }
     return 0;
 }
 
@@ -359,6 +423,7 @@ int main(int argc, char** argv) {
     const std::vector<std::string> a(argv + 1, argv + argc);
     try {
         if (a.size() == 3 && a[0] == "grow") return grow(a[1], std::atoi(a[2].c_str()));
+        if (a.size() == 2 && a[0] == "pages") return pages(a[1]);
         if ((a.size() == 2 || a.size() == 3) && a[0] == "board")
             return board(a[1],
                          a.size() == 3 ? std::optional<long long>(std::atoll(a[2].c_str())) : std::nullopt);
@@ -367,6 +432,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::fprintf(stderr, "uso: bench_aging grow BANCO F\n"
-                         "     bench_aging board CONFIGURACAO [ATE_DOCUMENTO]\n");
+                         "     bench_aging board CONFIGURACAO [ATE_DOCUMENTO]\n"
+                         "     bench_aging pages BANCO\n");
     return 2;
 }

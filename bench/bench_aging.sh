@@ -14,8 +14,12 @@
 #     and only the columns the package filled, many rows per execute, one transaction);
 #   - prepare-kit of a new kit (median of 3; each trial's trip removed again and its blocks freed);
 #   - the kits' board (bench_aging board) against the floor that reads what the board reads, over the open
-#     trips as the first size left them (the documents later sizes import into them set aside for it).
-# Then every job's ratio to the young database, and the 500-kit projection of `--todos`.
+#     trips as the first size left them (the documents later sizes import into them set aside for it),
+#     and the database pages one board fetches (the server's own counter: what the seconds of a shared
+#     machine blur, whether the board's work grows with the history).
+# Then every job's ratio to the young database, the pages of the central database each job fetched (the
+# server's counter, around the job: whether its work grows with the history, which the seconds of a shared
+# machine blur), and the 500-kit projection of `--todos`.
 #
 #   bench/bench_aging.sh                 (as root: the programs run as `firebird`, the server's user)
 #
@@ -90,7 +94,18 @@ vencto=$(date -d '+10 days' +%d/%m/%Y)
 start=$(date -d "-$(( ${#sizes[@]} + 3 )) days" +%d/%m/%Y)
 mkdir -p "$work/kits"; chown firebird:firebird "$work/kits"
 
+# The blocks to lend start at 50,000,001, above the history `bench_aging grow` writes later (from
+# 20,000,001 on): in an office's database the older blocks hold the lower numbers, since every new block
+# is lent from the highest number on. History numbered above the current blocks would have every read of
+# "the blocks from this number on" walk it.
+sql "update mov_numera_kit set no_primeiro_num = no_primeiro_num + 50000000,
+     no_ultimo_num = no_ultimo_num + 50000000 where no_kit is null and id_atualiza_kit is null" >>"$log"
 corvana db-check --apply >>"$log" 2>&1 || { echo "erro: db-check --apply" >&2; tail -20 "$log" >&2; exit 1; }
+
+# The central database's page counter (every attachment's pages fetched so far, from the server's cache or
+# the disk): the pages of a job are the difference around it — what the seconds of a shared machine blur.
+coproc PAGES { as_fb "$aging" pages "localhost:$central"; }
+pages() { local f r; echo >&"${PAGES[1]}"; read -r f r <&"${PAGES[0]}"; echo "$f"; }
 
 declare -A trip_of
 prepared_s=
@@ -164,17 +179,21 @@ for size in "${sizes[@]}"; do
   prepare "$big"; on_road "$big"
   kitsim "$big" sell --days 1 --docs-per-day 1000 --new-customer-every 0 --seed "$big"
   kitsim "$big" send-daily
+  p0=$(pages)
   { echo "== Kit $big =="; corvana daily-update --kit "$big" --tipo 1 2>>"$log"; echo "resumo:"; } |
     stamp >"$work/big-$size.out"
+  R[big_pages/$size]=$(( $(pages) - p0 ))
   read -r _ _ _ bdocs brest _ < <(phases <"$work/big-$size.out")
   R[big_docs/$size]=$bdocs R[big_rest/$size]=$brest
   close_trip "${trip_of[$big]}"
   big=$(( big + 1 ))
 
   # The evening: every kit's daily update with its daily package back.
+  p0=$(pages)
   t0=$(now)
   corvana daily-update --todos --tipo 0 --vencto +10 2>>"$log" | stamp >"$work/todos-$size.out"
   t1=$(now)
+  R[kit_pages/$size]=$(( ($(pages) - p0) / kits ))
   grep -q "^[0-9.]* $kits de $kits kit(s) atualizado(s)" "$work/todos-$size.out" ||
     { echo "erro: --todos não atualizou todos os kits (tamanho $size):" >&2; grep -A40 'resumo:' "$work/todos-$size.out" >&2; exit 1; }
   phases <"$work/todos-$size.out" >"$work/phases-$size.txt"
@@ -189,7 +208,9 @@ for size in "${sizes[@]}"; do
   trip2=${trip_of[2]}
   ref=$work/ref-$size.fdb
   for r in 1 2 3; do
+    p0=$(pages)
     out=$(as_fb "$pkbench" package "$ini" 2 "$vencto" "$trip2") || { echo "erro: pacote diário" >&2; exit 1; }
+    [ "$r" = 1 ] && R[package_pages/$size]=$(( $(pages) - p0 ))
     pk+=("$(echo "$out" | field pacote_s)")
     # The floor writes the columns the package filled (its first run of this size, unpacked).
     [ "$r" = 1 ] && as_fb "$pkbench" unpack "$d/ftp/Vendedores/Kit2/AtualizacaoCentral/DATATRANSFER.Zip" "$ref"
@@ -213,7 +234,9 @@ for size in "${sizes[@]}"; do
   # prepare-kit of a new kit, three times (each trial undone).
   pks=()
   for r in 1 2 3; do
+    p0=$(pages)
     prepare "$pk_kit"
+    [ "$r" = 1 ] && R[prepare_pages/$size]=$(( $(pages) - p0 ))
     pks+=("$prepared_s")
     undo_trip "${trip_of[$pk_kit]}"
   done
@@ -226,6 +249,7 @@ for size in "${sizes[@]}"; do
   board_docs=${board_docs:-$(echo "$out" | field docs)}
   R[board/$size]=$(echo "$out" | field board_s)
   R[board_floor/$size]=$(echo "$out" | field piso_s)
+  R[board_pages/$size]=$(echo "$out" | field paginas)
 
   echo "  --todos: ${R[todos/$size]} s, ${R[kit/$size]} s por kit; mediana por kit: total ${R[total/$size]}, recepção ${R[recv/$size]}, documentos ${R[docs/$size]}, resto ${R[rest/$size]}, pacote diário ${R[pkg/$size]}"
   echo "  arquivo de 1.000 documentos: documentos ${R[big_docs/$size]} s, resto ${R[big_rest/$size]} s"
@@ -241,9 +265,10 @@ echo "Medido pelo servidor local (localhost), build $(basename "$build"), $kits 
 echo "máquina compartilhada: leia as razões de uma mesma execução, não os segundos. Razão = tamanho / banco novo."
 printf '%-44s' "tarefa"; for s in "${sizes[@]}"; do printf '%12s' "${s}x"; done
 for s in "${sizes[@]:1}"; do printf '%9s' "${s}x/novo"; done; echo
+unit=s
 row() { # row LABEL KEY
   printf '%-44s' "$1"
-  for s in "${sizes[@]}"; do printf '%11ss' "${R[$2/$s]}"; done
+  for s in "${sizes[@]}"; do printf '%11s%s' "${R[$2/$s]}" "$unit"; done
   for s in "${sizes[@]:1}"; do printf '%8sx' "$(ratio "${R[$2/$s]}" "${R[$2/$y]}")"; done; echo
 }
 row "arquivo diário ($docs docs): documentos" docs
@@ -258,6 +283,13 @@ row "  piso do painel" board_floor
 row "--todos: por kit (total / $kits)" kit
 row "  recepção (mediana por kit)" recv
 row "  pacote diário no --todos (mediana)" pkg
+echo "páginas do banco central lidas (contador do servidor, não segundos):"
+unit=
+row "  arquivo de 1.000 docs" big_pages
+row "  --todos, por kit" kit_pages
+row "  pacote diário" package_pages
+row "  prepare-kit" prepare_pages
+row "  painel dos kits" board_pages
 printf '%-44s' "pacote / piso"; for s in "${sizes[@]}"; do printf '%11sx' "$(ratio "${R[package/$s]}" "${R[package_floor/$s]}")"; done; echo
 printf '%-44s' "painel / piso"; for s in "${sizes[@]}"; do printf '%11sx' "$(ratio "${R[board/$s]}" "${R[board_floor/$s]}")"; done; echo
 printf '%-44s' "projeção de --todos para 500 kits"

@@ -82,10 +82,15 @@ struct BatchWriter::Impl {
     std::vector<bool> textBlob; // blocks: which columns are text blobs
     std::vector<Value> current;
     std::vector<std::vector<Value>> queue;
+    std::map<std::string, std::size_t> indexByName; // upper-case column name → its position
+    std::size_t nextSet = 0;                        // the column after the one set last
 
     Impl(Transaction& t, std::string tbl, std::vector<std::string> cols, bool b, std::size_t n)
         : tx(t), table(std::move(tbl)), columns(std::move(cols)), blocks(b), rowsPerBlock(n),
-          current(columns.size()) {}
+          current(columns.size()) {
+        for (std::size_t i = 0; i < columns.size(); ++i)
+            indexByName.emplace(upperName(columns[i]), i);
+    }
 
     void loadTextBlobs() {
         if (!textBlob.empty()) return;
@@ -204,6 +209,10 @@ BatchWriter::BatchWriter(Transaction& tx, const std::string& table, const std::v
         cols.push_back(n);
     }
     const bool blocks = mode == Mode::Blocks || (mode == Mode::Automatic && automaticBlocks(tx));
+    // The server compiles every value of a block when it prepares it: a wide table's block holds fewer
+    // rows, so that its preparation stays small beside the round trips it saves.
+    if (rowsPerBlock == kAutomaticRows)
+        rowsPerBlock = std::min(kRowsPerBlock, std::max<std::size_t>(1, kValuesPerBlock / cols.size()));
     // A block holds at most 255 inserts of one table ("Too many Contexts of Relation/Procedure/Views").
     rowsPerBlock = std::clamp<std::size_t>(rowsPerBlock, 1, 255);
     impl_ = std::make_unique<Impl>(tx, t, std::move(cols), blocks, rowsPerBlock);
@@ -215,18 +224,25 @@ BatchWriter& BatchWriter::operator=(BatchWriter&&) noexcept = default;
 
 BatchWriter& BatchWriter::set(const std::string& column, const Value& v) {
     auto& I = *impl_;
-    for (std::size_t i = 0; i < I.columns.size(); ++i)
-        if (sameName(I.columns[i], column)) {
-            I.current[i] = v;
-            return *this;
-        }
-    throw Error("Column " + column + " is not written into " + I.table, -804);
+    // Copies set a row's columns in the writer's order: the one after the last set is tried first.
+    std::size_t i = I.nextSet < I.columns.size() && sameName(I.columns[I.nextSet], column) ? I.nextSet
+                                                                                          : I.columns.size();
+    if (i == I.columns.size()) {
+        const auto it = I.indexByName.find(upperName(column));
+        if (it == I.indexByName.end())
+            throw Error("Column " + column + " is not written into " + I.table, -804);
+        i = it->second;
+    }
+    I.current[i] = v;
+    I.nextSet = i + 1;
+    return *this;
 }
 
 void BatchWriter::add() {
     auto& I = *impl_;
     std::vector<Value> row(I.columns.size());
     std::swap(row, I.current);
+    I.nextSet = 0;
     I.push(std::move(row));
 }
 

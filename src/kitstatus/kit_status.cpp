@@ -213,7 +213,7 @@ BlocosDoPainel leBlocos(db::Transaction& tx, const std::vector<LinhaKit>& viagen
         le(q, true);
     }
     // The blocks of each numbering that share numbers with those: whatever lies between the lowest and the
-    // highest number the board's blocks of that numbering cover.
+    // highest number the board's blocks of that numbering cover, a block whose numbers run backwards too.
     std::map<std::tuple<int, int, std::string>, std::pair<std::int64_t, std::int64_t>> faixas;
     for (const auto& [chave, b] : lidos) {
         if (!b.idEmpresa || !b.idModeloDoc || !b.dsSerieNf) continue;
@@ -225,7 +225,8 @@ BlocosDoPainel leBlocos(db::Transaction& tx, const std::vector<LinhaKit>& viagen
         db::Statement q(
             tx, std::string(kColunas) +
                     " where a.id_empresa = :empresa and a.id_modelo_doc = :modelo"
-                    " and a.ds_serie_nf = :serie and a.no_ultimo_num >= :lo and a.no_primeiro_num <= :hi");
+                    " and a.ds_serie_nf = :serie and ((a.no_ultimo_num >= :lo and a.no_primeiro_num + 0 <= :hi)"
+                    " or (a.no_primeiro_num >= :lo and a.no_ultimo_num + 0 <= :hi))");
         for (const auto& [numeracao, faixa] : faixas) {
             q.set("empresa", std::get<0>(numeracao))
                 .set("modelo", std::get<1>(numeracao))

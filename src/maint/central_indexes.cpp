@@ -33,12 +33,17 @@ const std::vector<IndiceNecessario>& indicesNecessarios() {
         // The customers registered on the road during a trip (the trip report).
         {"CORVANA_PESSOA_VIAGEM", "CAD_PESSOA", {"ID_ATUALIZA_KIT"}, false},
         // The board's blocks: those of its trips, those not returned, the blocks of a numbering from a number
-        // on, and a kit's trip by its start.
+        // on (by last and by first number: the board, and prepare-kit's and "Alterar Número Final"'s check
+        // that a block shares no number with another), and a kit's trip by its start.
         {"CORVANA_NUMERA_KIT_VIAGEM", "MOV_NUMERA_KIT", {"ID_ATUALIZA_KIT"}, false},
         {"CORVANA_NUMERA_KIT_FINAL", "MOV_NUMERA_KIT", {"DH_ATUALIZA_FINAL"}, false},
         {"CORVANA_NUMERA_KIT_FAIXA",
          "MOV_NUMERA_KIT",
          {"ID_EMPRESA", "ID_MODELO_DOC", "DS_SERIE_NF", "NO_ULTIMO_NUM"},
+         false},
+        {"CORVANA_NUMERA_KIT_INICIO",
+         "MOV_NUMERA_KIT",
+         {"ID_EMPRESA", "ID_MODELO_DOC", "DS_SERIE_NF", "NO_PRIMEIRO_NUM"},
          false},
         {"CORVANA_VIAGEM_KIT_INICIO", "MOV_ATUALIZA_KIT", {"NO_KIT", "DH_ATUALIZA_INICIAL"}, false},
     };

@@ -134,36 +134,78 @@ std::optional<Block> overlappingBlock(const std::vector<Block>& blocks, int idNu
     return *it->second;
 }
 
-std::vector<Block> readBlocks(db::Transaction& tx) {
-    // Every block, with the company's search name and the model's code where both exist.
-    db::Statement q(
-        tx, "select a.*, p.nm_pesquisa, doc.cd_modelo_doc, "
-            "(case when p.id_pessoa is not null and doc.id_modelo_doc is not null then 1 else 0 end) as lido "
-            "from mov_numera_kit a "
-            "left join cad_pessoa p on p.id_pessoa = a.id_empresa "
-            "left join fix_modelo_doc doc on doc.id_modelo_doc = a.id_modelo_doc");
+namespace {
+
+// A block with the company's search name and the model's code where both exist.
+constexpr const char* kBlockColumns =
+    "select a.*, p.nm_pesquisa, doc.cd_modelo_doc, "
+    "(case when p.id_pessoa is not null and doc.id_modelo_doc is not null then 1 else 0 end) as lido "
+    "from mov_numera_kit a "
+    "left join cad_pessoa p on p.id_pessoa = a.id_empresa "
+    "left join fix_modelo_doc doc on doc.id_modelo_doc = a.id_modelo_doc";
+
+Block blockOf(const db::Statement& q) {
+    Block b;
+    b.idNumeraKit = static_cast<int>(q.asInt("ID_NUMERA_KIT"));
+    b.idEmpresa = optInt(q, "ID_EMPRESA");
+    b.idModeloDoc = optInt(q, "ID_MODELO_DOC");
+    if (!q.isNull("DS_SERIE_NF")) b.dsSerieNf = q.asText("DS_SERIE_NF");
+    b.primeiro = q.asInt("NO_PRIMEIRO_NUM");
+    b.ultimo = q.asInt("NO_ULTIMO_NUM");
+    b.noKit = optInt(q, "NO_KIT");
+    b.dhInicial = optTs(q, "DH_ATUALIZA_INICIAL");
+    b.dhFinal = optTs(q, "DH_ATUALIZA_FINAL");
+    if (q.asInt("LIDO") == 1) {
+        b.nmPesquisa = q.asText("NM_PESQUISA");
+        // The model code is a fixed five-character text: its blanks are part of the line.
+        std::string cd = q.asText("CD_MODELO_DOC");
+        if (cd.size() < 5) cd.append(5 - cd.size(), ' ');
+        b.cdModeloDoc = cd;
+    }
+    return b;
+}
+
+std::vector<Block> blocksOf(db::Statement& q) {
     q.open();
     std::vector<Block> out;
-    while (q.fetch()) {
-        Block b;
-        b.idNumeraKit = static_cast<int>(q.asInt("ID_NUMERA_KIT"));
-        b.idEmpresa = optInt(q, "ID_EMPRESA");
-        b.idModeloDoc = optInt(q, "ID_MODELO_DOC");
-        if (!q.isNull("DS_SERIE_NF")) b.dsSerieNf = q.asText("DS_SERIE_NF");
-        b.primeiro = q.asInt("NO_PRIMEIRO_NUM");
-        b.ultimo = q.asInt("NO_ULTIMO_NUM");
-        b.noKit = optInt(q, "NO_KIT");
-        b.dhInicial = optTs(q, "DH_ATUALIZA_INICIAL");
-        b.dhFinal = optTs(q, "DH_ATUALIZA_FINAL");
-        if (q.asInt("LIDO") == 1) {
-            b.nmPesquisa = q.asText("NM_PESQUISA");
-            // The model code is a fixed five-character text: its blanks are part of the line.
-            std::string cd = q.asText("CD_MODELO_DOC");
-            if (cd.size() < 5) cd.append(5 - cd.size(), ' ');
-            b.cdModeloDoc = cd;
-        }
-        out.push_back(std::move(b));
-    }
+    while (q.fetch())
+        out.push_back(blockOf(q));
+    q.close();
+    return out;
+}
+
+} // namespace
+
+std::vector<Block> readBlocks(db::Transaction& tx) {
+    db::Statement q(tx, kBlockColumns);
+    return blocksOf(q);
+}
+
+std::vector<Block> readBlocksNear(db::Transaction& tx, int idNumeraKit,
+                                  std::optional<std::pair<std::int64_t, std::int64_t>> numbers) {
+    db::Statement own(tx, std::string(kBlockColumns) + " where a.id_numera_kit = :id");
+    own.set("id", idNumeraKit);
+    std::vector<Block> out = blocksOf(own);
+    if (out.empty() || !out[0].idEmpresa || !out[0].idModeloDoc || !out[0].dsSerieNf) return out;
+    const Block b = out[0];
+    const auto [f, l] = numbers.value_or(std::pair<std::int64_t, std::int64_t>{b.primeiro, b.ultimo});
+    // Every block whose numbers (in either order) meet [lo, hi]: those that share a number with it are
+    // among them. Each half reads from `lo` on through one of the numbering's indexes (by last number, by
+    // first number; the "+ 0" keeps the other bound off the index), so the older blocks below are never
+    // read.
+    db::Statement near(tx, std::string(kBlockColumns) +
+                               " where a.id_empresa = :e and a.id_modelo_doc = :m and a.ds_serie_nf = :s"
+                               " and a.id_numera_kit <> :id"
+                               " and ((a.no_ultimo_num >= :lo and a.no_primeiro_num + 0 <= :hi)"
+                               " or (a.no_primeiro_num >= :lo and a.no_ultimo_num + 0 <= :hi))");
+    near.set("e", *b.idEmpresa)
+        .set("m", *b.idModeloDoc)
+        .set("s", *b.dsSerieNf)
+        .set("id", idNumeraKit)
+        .set("lo", std::min(f, l))
+        .set("hi", std::max(f, l));
+    for (Block& o : blocksOf(near))
+        out.push_back(std::move(o));
     return out;
 }
 

@@ -78,6 +78,11 @@ inline constexpr const char* kSufixoNumerosPerdidos = " .Números sem faixa de n
 
 // Reading helpers, shared with the per-block form used to verify this one.
 std::vector<Block> readBlocks(db::Transaction& tx);
+// Block `idNumeraKit` and the blocks of its numbering that may share numbers with it (or with `numbers`,
+// its first and last numbers after a change not yet written): enough for `overlappingBlock` to answer
+// for it, without reading the numbering's older blocks.
+std::vector<Block> readBlocksNear(db::Transaction& tx, int idNumeraKit,
+                                  std::optional<std::pair<std::int64_t, std::int64_t>> numbers = {});
 std::vector<TripTimes> readTrips(db::Transaction& tx);
 
 inline constexpr const char* kNadaEncontrado =

@@ -139,8 +139,8 @@ std::optional<std::string> perguntaAlteracaoSobreposta(db::Transaction& tx, cons
     if (app::trimmed(ultimaUtilizada).empty()) return std::nullopt;
     const int n = inteiroOuZero(ultimaUtilizada);
     if (n < b.noPrimeiroNum) return std::nullopt;
-    const auto outra = overlappingBlock(readBlocks(tx), b.idNumeraKit,
-                                        std::pair<std::int64_t, std::int64_t>{b.noPrimeiroNum, n});
+    const std::pair<std::int64_t, std::int64_t> numeros{b.noPrimeiroNum, n};
+    const auto outra = overlappingBlock(readBlocksNear(tx, b.idNumeraKit, numeros), b.idNumeraKit, numeros);
     if (!outra) return std::nullopt;
     return "A numeração final " + std::to_string(n) + " alcança a faixa " + std::to_string(outra->primeiro) +
            " a " + std::to_string(outra->ultimo) +

@@ -201,3 +201,61 @@ TEST_P(BatchWriterTest, RefusesWhatASingleInsertRefuses) {
 
 INSTANTIATE_TEST_SUITE_P(Where, BatchWriterTest, ::testing::ValuesIn(kSetups),
                          [](const ::testing::TestParamInfo<Setup>& i) { return std::string(i.param.name); });
+
+// A wide table's block holds fewer rows (its values, not its rows, are what the server compiles), and
+// its columns set by name in any order land in their own places.
+TEST_P(BatchWriterTest, AWideTablesBlocksHoldFewerRowsAndItsColumnsGoByName) {
+    constexpr int kWide = 130; // ID and C1..C129: a block of 1,024 values holds 7 rows
+    std::string ddl = "create table W (ID integer not null primary key";
+    std::vector<std::string> cols{"ID"};
+    for (int c = 1; c < kWide; ++c) {
+        ddl += ", C" + std::to_string(c) + " integer";
+        cols.push_back("C" + std::to_string(c));
+    }
+    conn_.executeScript(ddl + ");");
+    const int perBlock = static_cast<int>(db::BatchWriter::kValuesPerBlock) / kWide;
+    ASSERT_EQ(perBlock, 7);
+    db::Transaction tx(conn_);
+    db::BatchWriter w(tx, "W", cols, GetParam().mode);
+    const auto fill = [&](int id) {
+        // Odd rows in the writer's order, even ones backwards and in lower case.
+        for (int k = 0; k < kWide; ++k) {
+            const int c = id % 2 ? k : kWide - 1 - k;
+            if (c == 0)
+                w.set(id % 2 ? "ID" : "id", id);
+            else
+                w.set(id % 2 ? cols[c] : "c" + std::to_string(c), id * 1000 + c);
+        }
+        w.add();
+    };
+    for (int id = 1; id <= 2 * perBlock + 3; ++id)
+        fill(id);
+    w.flush();
+    db::Statement q(tx, "select * from W order by ID");
+    q.open();
+    for (int id = 1; id <= 2 * perBlock + 3; ++id) {
+        ASSERT_TRUE(q.fetch()) << id;
+        for (int c = 1; c < kWide; ++c)
+            ASSERT_EQ(q.field(c).asInt(), id * 1000 + c) << "row " << id << " column C" << c;
+    }
+    EXPECT_FALSE(q.fetch());
+    q.close();
+    // A key taken in the second block names that block's first row: the blocks are 7 rows long.
+    const int first = 100;
+    try {
+        for (int id = first; id < first + 2 * perBlock; ++id) {
+            if (id == first + perBlock + 2) {
+                w.set("ID", 1);
+                w.add();
+            } else {
+                fill(id);
+            }
+        }
+        w.flush();
+        FAIL() << "a taken key was written";
+    } catch (const db::Error& e) {
+        const int named = GetParam().blocks ? first + perBlock : 1;
+        EXPECT_NE(std::string(e.what()).find("rows from ID = " + std::to_string(named)), std::string::npos)
+            << e.what();
+    }
+}

@@ -92,7 +92,23 @@ struct Consistency : ::testing::Test {
     std::vector<std::string> check() {
         auto fast = linesOf(numbering::findInconsistencies(tx));
         EXPECT_EQ(fast, perBlockLines(tx));
+        checkNear();
         return fast;
+    }
+    // A block's neighbours read alone (prepare-kit's and "Alterar Número Final"'s question) answer as
+    // every block read: the same other block, or none, for each block as it is and lengthened.
+    void checkNear() {
+        const std::vector<numbering::Block> all = numbering::readBlocks(tx);
+        const auto id = [](const std::optional<numbering::Block>& b) { return b ? b->idNumeraKit : 0; };
+        for (const auto& b : all)
+            for (const auto& numbers : {std::optional<std::pair<std::int64_t, std::int64_t>>{},
+                                        std::optional<std::pair<std::int64_t, std::int64_t>>{
+                                            {b.primeiro, std::max(b.primeiro, b.ultimo) + 150}}})
+                EXPECT_EQ(id(numbering::overlappingBlock(numbering::readBlocksNear(tx, b.idNumeraKit, numbers),
+                                                         b.idNumeraKit, numbers)),
+                          id(numbering::overlappingBlock(all, b.idNumeraKit, numbers)))
+                    << "block " << b.idNumeraKit << " (" << b.primeiro << " a " << b.ultimo << ")"
+                    << (numbers ? " lengthened" : "");
     }
 };
 
@@ -161,7 +177,8 @@ TEST_F(Consistency, RandomTablesMatchThePerBlockMethod) {
             const int p = pick(rng);
             const std::string ini = "0" + std::to_string(day(rng)) + "/12/2026 08:00:00";
             const std::string k = std::to_string(kit(rng));
-            if (p < 4) block(id, 1, 83, serie, f, f + len(rng));
+            if (p == 0) block(id, 1, 83, serie, f + len(rng), f); // numbers backwards
+            else if (p < 4) block(id, 1, 83, serie, f, f + len(rng));
             else if (p < 7) block(id, 1, 83, serie, f, f + len(rng), k.c_str(), ini.c_str());
             else block(id, 1 + p % 2, p == 9 ? 87 : 83, serie, f, f + len(rng), k.c_str(), ini.c_str(), "21/12/2026 08:00:00");
         }
