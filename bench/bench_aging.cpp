@@ -30,6 +30,7 @@
 #include "db/db.h"
 #include "erp/erp.h"
 #include "kitstatus/kit_status.h"
+#include "numbering/consistency.h"
 
 #include <algorithm>
 #include <chrono>
@@ -269,13 +270,15 @@ int board(const std::string& settings, std::optional<long long> ate) {
                               e.agora.time};
     tx.commit();
     // The trips on the board: the open ones and those closed within its days.
-    const std::string naoPainel = "select id_atualiza_kit from mov_atualiza_kit"
+    const std::string doPainel = "select id_atualiza_kit from mov_atualiza_kit"
                                   " where dh_atualiza_final is null or dh_atualiza_final >= :desde";
-    const auto aside = [&](const char* sql) {
+    // Runs one update over the trips on the board and commits it (`ate`: set aside from that key on).
+    const auto aside = [&](const std::string& sql) {
         db::Transaction w(central.central());
         db::Statement u(w, sql);
-        if (u.paramNames().size() > 1) u.set("ate", *ate);
-        u.set("desde", desde).execute();
+        u.set("desde", desde);
+        if (ate) u.set("ate", *ate);
+        u.execute();
         w.commit();
     };
     if (ate) {
@@ -284,10 +287,10 @@ int board(const std::string& settings, std::optional<long long> ate) {
         // trip key, committed, and their old versions collected (read once through the trip's index, no
         // other transaction open), so that the board's index reads no longer meet them either; put back
         // after the timing.
-        aside(("update mov_nf_comercio set id_atualiza_kit = -id_atualiza_kit where id_nf_comercio > :ate"
-               " and id_atualiza_kit in (" + naoPainel + ")").c_str());
+        aside("update mov_nf_comercio set id_atualiza_kit = -id_atualiza_kit where id_nf_comercio > :ate"
+              " and id_atualiza_kit in (" + doPainel + ")");
         db::Transaction g(central.central());
-        db::Statement q(g, "select count(*) from mov_nf_comercio where id_atualiza_kit in (" + naoPainel + ")");
+        db::Statement q(g, "select count(*) from mov_nf_comercio where id_atualiza_kit in (" + doPainel + ")");
         q.set("desde", desde);
         drain(q);
         g.commit();
@@ -366,8 +369,7 @@ int board(const std::string& settings, std::optional<long long> ate) {
         }
         db::Statement sharing(
             tx, cols + " where a.id_empresa = :e and a.id_modelo_doc = :m and a.ds_serie_nf = :s"
-                       " and ((a.no_ultimo_num >= :lo and a.no_primeiro_num + 0 <= :hi)"
-                       " or (a.no_primeiro_num >= :lo and a.no_ultimo_num + 0 <= :hi))");
+                       " and " + numbering::kMeetsRange);
         for (const auto& [k, r] : ranges) {
             sharing.set("e", static_cast<long long>(std::get<0>(k)))
                 .set("m", static_cast<long long>(std::get<1>(k)))
@@ -389,8 +391,8 @@ int board(const std::string& settings, std::optional<long long> ate) {
     });
     tx.commit();
     if (ate)
-        aside(("update mov_nf_comercio set id_atualiza_kit = -id_atualiza_kit where id_atualiza_kit < 0"
-               " and -id_atualiza_kit in (" + naoPainel + ")").c_str());
+        aside("update mov_nf_comercio set id_atualiza_kit = -id_atualiza_kit where id_atualiza_kit < 0"
+              " and id_nf_comercio > :ate and -id_atualiza_kit in (" + doPainel + ")");
     std::printf("board_s=%.4f piso_s=%.4f linhas=%zu lidas=%ld paginas=%lld do_disco=%lld docs=%lld\n", b, f,
                 rows, read, io1.first - io0.first, io1.second - io0.second, docs);
     return 0;

@@ -8,7 +8,7 @@
 
 namespace bench {
 
-class Silent : public app::Interaction {
+class Silent : public app::Unattended {
 public:
     std::string last;
     int shown = 0;
@@ -16,15 +16,7 @@ public:
         last = text;
         ++shown;
     }
-    bool askYesNo(const std::string&, const std::string&, bool d) override { return d; }
-    app::Answer askYesNoCancel(const std::string&, const std::string&, app::Answer d) override { return d; }
-    void progressText(const std::string&) override {}
-    void progressPosition(int, int) override {}
-    void status(const std::string&) override {}
-    void busy(bool) override {}
-    void pause(int) override {}
     void openTextFile(const std::string& path) override { last = "log: " + path; }
-    void openFolder(const std::string&) override {}
 };
 
 } // namespace bench

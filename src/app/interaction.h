@@ -29,4 +29,21 @@ public:
     virtual void openFolder(const std::string& path) = 0;
 };
 
+// Nobody to ask: questions take their default, progress, status and pauses go nowhere, nothing is opened.
+// Where the messages go is the one thing left to say.
+class Unattended : public Interaction {
+public:
+    bool askYesNo(const std::string&, const std::string&, bool defaultYes) override { return defaultYes; }
+    Answer askYesNoCancel(const std::string&, const std::string&, Answer defaultAnswer) override {
+        return defaultAnswer;
+    }
+    void progressText(const std::string&) override {}
+    void progressPosition(int, int) override {}
+    void status(const std::string&) override {}
+    void busy(bool) override {}
+    void pause(int) override {}
+    void openTextFile(const std::string&) override {}
+    void openFolder(const std::string&) override {}
+};
+
 } // namespace app

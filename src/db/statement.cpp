@@ -210,31 +210,29 @@ void Statement::run() {
         open();
         return;
     }
-    I.closeCursor();
-    I.ensurePrepared();
-    I.tx->start();
-    Layout& L = I.inputLayout();
-    I.bind(L);
-    const bool hasOut = !I.out.fields.empty();
-    call([&](ThrowStatusWrapper* st) {
-        I.stmt->execute(st, I.tx->tra, L.meta, L.buffer.data(), hasOut ? I.out.meta : nullptr,
-                        hasOut ? I.out.buffer.data() : nullptr);
-    });
-    I.rowValid = hasOut;
+    I.executeOnce();
 }
 
 void Statement::runSingleton() {
     auto& I = *impl_;
     I.closeCursor();
     I.ensurePrepared();
-    I.tx->start();
-    Layout& L = I.inputLayout();
-    I.bind(L);
     if (I.out.fields.empty()) throw Error("the statement answers with no row: " + I.sql, -804);
+    I.executeOnce();
+}
+
+void Statement::Impl::executeOnce() {
+    closeCursor();
+    ensurePrepared();
+    tx->start();
+    Layout& L = inputLayout();
+    bind(L);
+    const bool hasOut = !out.fields.empty();
     call([&](ThrowStatusWrapper* st) {
-        I.stmt->execute(st, I.tx->tra, L.meta, L.buffer.data(), I.out.meta, I.out.buffer.data());
+        stmt->execute(st, tx->tra, L.meta, L.buffer.data(), hasOut ? out.meta : nullptr,
+                      hasOut ? out.buffer.data() : nullptr);
     });
-    I.rowValid = true;
+    rowValid = hasOut;
 }
 
 void Statement::open() {

@@ -84,6 +84,8 @@ struct Statement::Impl {
     }
     bool needsBlobLayout() const;
     Layout& inputLayout();
+    // Executes once with the parameters bound, the single output row (if any) into the output message.
+    void executeOnce();
 
     // Values into the input message and out of the output message (field_values.cpp).
     void writeBlob(const Value& v, ISC_QUAD* id, bool text);

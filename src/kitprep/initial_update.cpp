@@ -526,7 +526,8 @@ struct AtualizacaoInicial::Execucao {
         // A range that shares numbers with another range of its numbering is never lent, whatever the
         // state of the other one ("Alterar Número Final" may have lengthened one over the next).
         for (const Faixa& f : marcadas)
-            if (const auto outra = numbering::overlappingBlock(numbering::readBlocksNear(central, f.id), f.id)) {
+            if (const auto outra =
+                    numbering::overlappingBlock(numbering::readBlocksNear(central, f.id), f.id)) {
                 recusa("A faixa de numeração " + std::to_string(f.primeiro) + " a " +
                        std::to_string(f.ultimo) + " (série " + f.serie +
                        ") tem números em comum com a faixa " + std::to_string(outra->primeiro) + " a " +

@@ -225,8 +225,7 @@ BlocosDoPainel leBlocos(db::Transaction& tx, const std::vector<LinhaKit>& viagen
         db::Statement q(
             tx, std::string(kColunas) +
                     " where a.id_empresa = :empresa and a.id_modelo_doc = :modelo"
-                    " and a.ds_serie_nf = :serie and ((a.no_ultimo_num >= :lo and a.no_primeiro_num + 0 <= :hi)"
-                    " or (a.no_primeiro_num >= :lo and a.no_ultimo_num + 0 <= :hi))");
+                    " and a.ds_serie_nf = :serie and " + numbering::kMeetsRange);
         for (const auto& [numeracao, faixa] : faixas) {
             q.set("empresa", std::get<0>(numeracao))
                 .set("modelo", std::get<1>(numeracao))

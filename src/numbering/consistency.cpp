@@ -189,15 +189,9 @@ std::vector<Block> readBlocksNear(db::Transaction& tx, int idNumeraKit,
     if (out.empty() || !out[0].idEmpresa || !out[0].idModeloDoc || !out[0].dsSerieNf) return out;
     const Block b = out[0];
     const auto [f, l] = numbers.value_or(std::pair<std::int64_t, std::int64_t>{b.primeiro, b.ultimo});
-    // Every block whose numbers (in either order) meet [lo, hi]: those that share a number with it are
-    // among them. Each half reads from `lo` on through one of the numbering's indexes (by last number, by
-    // first number; the "+ 0" keeps the other bound off the index), so the older blocks below are never
-    // read.
     db::Statement near(tx, std::string(kBlockColumns) +
                                " where a.id_empresa = :e and a.id_modelo_doc = :m and a.ds_serie_nf = :s"
-                               " and a.id_numera_kit <> :id"
-                               " and ((a.no_ultimo_num >= :lo and a.no_primeiro_num + 0 <= :hi)"
-                               " or (a.no_primeiro_num >= :lo and a.no_ultimo_num + 0 <= :hi))");
+                               " and a.id_numera_kit <> :id and " + kMeetsRange);
     near.set("e", *b.idEmpresa)
         .set("m", *b.idModeloDoc)
         .set("s", *b.dsSerieNf)

@@ -76,6 +76,13 @@ std::vector<Finding> findAllInconsistencies(db::Transaction& tx);
 
 inline constexpr const char* kSufixoNumerosPerdidos = " .Números sem faixa de numeração e sem documento.";
 
+// The condition (on alias "a", parameters :lo and :hi, lo <= hi) that a block's numbers, in either order,
+// meet [lo, hi]: every block sharing a number with that range satisfies it. Each half reads from :lo on
+// through one of the numbering's indexes (by last number, by first number; "+ 0" keeps the other bound off
+// the index), so that the numbering's older blocks below are never read.
+inline constexpr const char* kMeetsRange = "((a.no_ultimo_num >= :lo and a.no_primeiro_num + 0 <= :hi)"
+                                           " or (a.no_primeiro_num >= :lo and a.no_ultimo_num + 0 <= :hi))";
+
 // Reading helpers, shared with the per-block form used to verify this one.
 std::vector<Block> readBlocks(db::Transaction& tx);
 // Block `idNumeraKit` and the blocks of its numbering that may share numbers with it (or with `numbers`,

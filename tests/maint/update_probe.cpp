@@ -11,21 +11,12 @@
 
 namespace {
 
-class LogInteraction : public app::Interaction {
+class LogInteraction : public app::Unattended {
 public:
     explicit LogInteraction(std::ofstream& log) : log_(log) {}
     void message(app::MessageKind, const std::string& title, const std::string& text) override {
         log_ << "mensagem: " << title << ": " << text << '\n' << std::flush;
     }
-    bool askYesNo(const std::string&, const std::string&, bool d) override { return d; }
-    app::Answer askYesNoCancel(const std::string&, const std::string&, app::Answer d) override { return d; }
-    void progressText(const std::string&) override {}
-    void progressPosition(int, int) override {}
-    void status(const std::string&) override {}
-    void busy(bool) override {}
-    void pause(int) override {}
-    void openTextFile(const std::string&) override {}
-    void openFolder(const std::string&) override {}
 
 private:
     std::ofstream& log_;
