@@ -134,6 +134,7 @@ kit_sql=(
 )
 counts_file=$dir/kit-counts.txt
 : >"$counts_file"
+rm -rf "$dir/relatorios"
 
 free_ranges() { # free_ranges NF|Pedido -> the two free blocks of lowest numbers, "a,b"
   corvana free-ranges --empresa 1 2>>"$log" | awk -F'\t' -v t="$1" '$1 == t { print $4 "\t" $2 }' |
@@ -247,10 +248,16 @@ for t in $(seq 1 "$trips"); do
       say "FALHOU: relatório da viagem $v"; failures=$((failures + 1))
     fi
   done
+  # The period printed is kept with the report: the checks read it back, so that a season running past
+  # midnight checks the days it printed.
+  commission_end=$(date -d "-$(( offset - days + 1 )) days" +%d/%m/%Y)
   for vendedor in 10 11; do
-    run corvana commission-report --vendedor "$vendedor" --de "$start_date" --ate "$(date -d "-$(( offset - days + 1 )) days" +%d/%m/%Y)" \
-      --pdf "$dir/relatorios/comissao-$vendedor-$t.pdf" ||
-      { say "FALHOU: relatório de comissão do vendedor $vendedor (viagem $t)"; failures=$((failures + 1)); }
+    if run corvana commission-report --vendedor "$vendedor" --de "$start_date" --ate "$commission_end" \
+      --pdf "$dir/relatorios/comissao-$vendedor-$t.pdf"; then
+      echo "comissao-$vendedor-$t $start_date $commission_end" >>"$dir/relatorios/periodos-comissao.txt"
+    else
+      say "FALHOU: relatório de comissão do vendedor $vendedor (viagem $t)"; failures=$((failures + 1))
+    fi
   done
 done
 
@@ -310,9 +317,9 @@ if command -v pdftotext >/dev/null; then
   for pdf in "$dir"/relatorios/comissao-*.pdf; do
     [ -f "$pdf" ] || continue
     printed=$(pdftotext -layout "$pdf" - 2>/dev/null | sed -n 's/.*Total das Vendas *\([-0-9.,]*\).*/\1/p' | head -n1 | tr -d '.' | tr ',' '.')
-    base=$(basename "$pdf" .pdf); vend=$(echo "$base" | cut -d- -f2); tt=$(echo "$base" | cut -d- -f3)
-    offset=$(( (trips - tt + 1) * (days + 2) ))
-    de=$(date -d "-$offset days" +%F); ate=$(date -d "-$(( offset - days + 1 )) days" +%F)
+    base=$(basename "$pdf" .pdf); vend=$(echo "$base" | cut -d- -f2)
+    read -r _ de ate < <(grep "^$base " "$dir/relatorios/periodos-comissao.txt")
+    de=$(echo "$de" | awk -F/ '{print $3"-"$2"-"$1}'); ate=$(echo "$ate" | awk -F/ '{print $3"-"$2"-"$1}')
     sum=$(sql "$central" "select cast(coalesce(sum(mc.vl_total_nf), 0) as numeric(18,2)) from mov_nf_comercio mc join tab_parametro par on par.id_parametro = 1 where mc.id_vendedor = $vend and mc.id_st_nf in (3, 5) and mc.dt_emissao between '$de' and '$ate' and mc.id_nat_operacao in (par.id_nat_operacao_nf_vendedor, par.id_nat_operacao_fora, par.id_nat_operacao_bonificacao, par.id_nat_operacao_pedido_nfe, par.id_nat_operacao_pedido_vendedor)")
     [ "${printed:-x}" = "$sum" ] || { total_bad=$((total_bad + 1)); say "  $base: impresso ${printed:-?}, banco $sum"; }
   done
