@@ -7,8 +7,9 @@
 # size, in one run, side by side:
 #   - the import of a 1,000-document file (`daily-update --kit K --tipo 1`): its documents and the rest of
 #     the file (occurrences, messages, expenses and the check) apart, from the program's progress lines;
-#   - `daily-update --todos --tipo 0` for the 30 kits, each with one daily file of D documents: the time
-#     per kit and its phases (receive, documents, the rest, the daily package back); the import of a
+#   - `daily-update --todos --tipo 0` for the 30 kits, each with one daily file of D documents, as it runs
+#     by default (two kits side by side): the time per kit (the whole run / kits) and each kit's phases
+#     (receive, documents, the rest, the daily package back, from its lines' own times); the import of a
 #     daily-size file is the median of its documents and its rest over the 30 kits;
 #   - the daily package of kit 2 (bench_daily_package package) against its batched floor (the same rows
 #     and only the columns the package filled, many rows per execute, one transaction);
@@ -139,12 +140,23 @@ on_road() { # on_road KIT: the initial package taken in by the kit
 echo "escritório de demonstração (escala $scale) com $kits kits na estrada..." >&2
 for k in $(seq 2 $(( kits + 1 ))); do prepare "$k"; on_road "$k"; done
 
-# Phases of each kit from a stamped run of daily-update: "kit total receive documents rest package".
+# The lines of `daily-update --todos --horarios` ("hh:mm:ss,mmm text") as "SECONDS text", as stamp writes
+# them; a line without its time (the summary) takes the time of the line before.
+seconds() {
+  awk '{ if ($1 ~ /^[0-9][0-9]:[0-9][0-9]:[0-9][0-9],[0-9][0-9][0-9]$/) {
+           split($1, a, /[:,]/); s = a[1] * 3600 + a[2] * 60 + a[3] + a[4] / 1000
+           if (s < last - 43200) s += 86400
+           last = s; $1 = ""; print s $0
+         } else print last, $0 }'
+}
+
+# Phases of each kit from a stamped run of daily-update: "kit total receive documents rest package". A
+# kit ends with its last line (kits run side by side print their lines a kit at a time).
 phases() {
   awk '
     function flush() { if (kit != "") printf "%s %.3f %.3f %.3f %.3f %.3f\n", kit, t - k0, r1 - r0, d1 - d0, e1 - e0, t - p0 * (p0 > 0) - (p0 == 0) * t; }
-    { t = $1 }
     / == Kit / || / resumo:$/ { flush(); kit = ""; if ($3 == "Kit") { kit = $4; k0 = $1; r0 = r1 = d0 = d1 = e0 = e1 = p0 = 0 } }
+    { t = $1 }
     /Recebendo Dados do Vendedor/ { r0 = $1 }
     /Verificando banco\(s\) do vendedor/ { r1 = $1 }
     /Atualizando Nf Comercio/ { d0 = $1 }
@@ -191,7 +203,7 @@ for size in "${sizes[@]}"; do
   # The evening: every kit's daily update with its daily package back.
   p0=$(pages)
   t0=$(now)
-  corvana daily-update --todos --tipo 0 --vencto +10 2>>"$log" | stamp >"$work/todos-$size.out"
+  corvana daily-update --todos --tipo 0 --vencto +10 --horarios 2>>"$log" | seconds >"$work/todos-$size.out"
   t1=$(now)
   R[kit_pages/$size]=$(( ($(pages) - p0) / kits ))
   grep -q "^[0-9.]* $kits de $kits kit(s) atualizado(s)" "$work/todos-$size.out" ||

@@ -184,10 +184,14 @@ for t in $(seq 1 "$trips"); do
         esac
       done
     done
-    for k in $killed; do # a daily update killed in the middle of its run, then run again below
+    for k in $killed; do # a daily update killed in the middle of its run, then run again below: the
+      # kit's own, and the evening's with two kits side by side
       "$corvana_exe" --ini "$ini" --usuario admin daily-update --kit "$k" --tipo 1 >>"$log" 2>&1 &
       pid=$!; sleep 2; kill -KILL "$pid" 2>/dev/null; wait "$pid" 2>/dev/null
       say "  falha: atualização diária do kit $k interrompida (SIGKILL)"
+      "$corvana_exe" --ini "$ini" --usuario admin daily-update --todos --tipo 0 --vencto +10 >>"$log" 2>&1 &
+      pid=$!; sleep 2; kill -KILL "$pid" 2>/dev/null; wait "$pid" 2>/dev/null
+      say "  falha: atualização diária da noite (--todos) interrompida (SIGKILL)"
     done
     t0=$(date +%s%N)
     run corvana daily-update --todos --tipo 0 --vencto +10

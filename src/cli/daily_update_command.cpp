@@ -14,9 +14,18 @@
 #include "transport/kit_folders.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <ctime>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <ostream>
+#include <sstream>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -25,11 +34,17 @@ namespace cli {
 namespace {
 
 constexpr const char* kUsage = "uso: corvana daily-update --kit N --tipo 0|1|2 [--vencto dd/mm/aaaa|+DIAS]\n"
-                               "     corvana daily-update --todos [--tipo 0|1] [--vencto dd/mm/aaaa|+DIAS]\n";
+                               "     corvana daily-update --todos [--tipo 0|1] [--vencto dd/mm/aaaa|+DIAS] [--paralelo N] [--horarios]\n";
 constexpr const char* kDescricao =
     "tipo 0: recebe e envia dados para o vendedor; 1: apenas recebe; 2: apenas envia\n"
-    "--todos: cada kit com viagem aberta, em ordem de kit (tipo 1 quando não informado)\n"
+    "--todos: cada kit com viagem aberta, em ordem de kit (tipo 1 quando não informado); --paralelo N kits\n"
+    "ao mesmo tempo: enquanto o pacote diário de um kit é gerado e enviado, o próximo já recebe; as linhas\n"
+    "de cada kit saem juntas, em ordem de kit\n"
     "--vencto +DIAS: o vencimento dos boletos DIAS dias depois de hoje\n";
+
+// Kits of `--todos` updated at the same time when not told, and at most.
+constexpr int kParaleloPadrao = 2;
+constexpr int kParaleloMaximo = 4;
 
 std::string notasDaViagem(app::Central& central, int idAtualizaKit) {
     db::Value v = db::scalar(central.centralTx(),
@@ -70,29 +85,40 @@ struct DesfechoKit {
     std::string motivo;
 };
 
+// Where one kit's run works and writes: the central it runs on, its output and, when kits run side by
+// side, the workstation's turn (see AmbienteAtualizacaoDiaria::vez).
+struct Pista {
+    app::Central& central;
+    std::ostream& out;
+    std::ostream& err;
+    std::mutex* vez = nullptr;
+};
+
 // One kit's daily update, as the window runs it, printing the lines the run wrote into the closing notes.
-DesfechoKit atualizaKit(Context& c, const intake::ViagemAberta& viagem, int tipo,
+DesfechoKit atualizaKit(const Pista& p, const intake::ViagemAberta& viagem, int tipo,
                         const std::string& vencimento) {
     intake::EntradaAtualizacaoDiaria e;
     e.tipo = tipo;
     e.vencimento = vencimento;
     e.viagem = viagem;
 
-    KitInteraction ui(c.out, c.err);
-    const app::Settings s = c.central.settings();
+    app::Central& central = p.central;
+    KitInteraction ui(p.out, p.err);
+    const app::Settings s = central.settings();
     intake::AmbienteAtualizacaoDiaria amb;
     amb.pastaPrograma = platform::executableFolder();
-    amb.pastaUpdate = app::pastaUpdate(s.nomearquivo, c.central.separator());
+    amb.pastaUpdate = app::pastaUpdate(s.nomearquivo, central.separator());
     // "LogErros.txt" where the window writes it: the user's data folder.
     amb.pastaLog = kitprep::pastaLogErros(platform::executableFolder());
     amb.esperaMaximaMs = s.esperarecepcao * 60 * 1000;
+    amb.vez = p.vez;
 
-    const int errosAntes = arquivosEmErros(c.central, viagem.noKit);
-    const std::string antes = notasDaViagem(c.central, viagem.idAtualizaKit);
-    intake::AtualizacaoDiaria driver(c.central, ui, amb);
+    const int errosAntes = arquivosEmErros(central, viagem.noKit);
+    const std::string antes = notasDaViagem(central, viagem.idAtualizaKit);
+    intake::AtualizacaoDiaria driver(central, ui, amb);
     waitForTestBarrier();
     const intake::ResultadoAtualizacaoDiaria r = driver.processar(e);
-    const std::string depois = notasDaViagem(c.central, viagem.idAtualizaKit);
+    const std::string depois = notasDaViagem(central, viagem.idAtualizaKit);
 
     // The lines this run appended (the notes are only ever appended to).
     if (depois.size() > antes.size() && depois.compare(0, antes.size(), antes) == 0) {
@@ -101,7 +127,7 @@ DesfechoKit atualizaKit(Context& c, const intake::ViagemAberta& viagem, int tipo
         std::size_t start = 0;
         while (start <= novas.size()) {
             const std::size_t cr = novas.find('\r', start);
-            c.out << "notas: "
+            p.out << "notas: "
                   << novas.substr(start, cr == std::string::npos ? std::string::npos : cr - start) << '\n';
             if (cr == std::string::npos) break;
             start = cr + 1;
@@ -109,25 +135,25 @@ DesfechoKit atualizaKit(Context& c, const intake::ViagemAberta& viagem, int tipo
     }
     DesfechoKit d;
     if (r.desfecho != intake::DesfechoAtualizacaoDiaria::Concluida) {
-        if (!r.motivo.empty()) c.err << r.motivo << '\n';
+        if (!r.motivo.empty()) p.err << r.motivo << '\n';
         d.motivo = !r.motivo.empty()    ? r.motivo
                    : !ui.avisos.empty() ? ui.avisos.front()
                                         : "atualização não concluída";
         return d;
     }
     d.concluida = true;
-    if (!r.logErros.empty()) c.out << "LogErros: " << r.logErros << '\n';
+    if (!r.logErros.empty()) p.out << "LogErros: " << r.logErros << '\n';
     // Records of the kit not taken in, or a daily package not generated or not sent: the run went on, and
     // failed.
     if (!r.recusas.empty() || !r.falhaPacote.empty()) {
         d.falhou = true;
         d.motivo = !r.recusas.empty() ? r.motivo : r.falhaPacote;
-        if (!r.recusas.empty()) c.err << r.motivo << '\n';
-        if (!r.falhaPacote.empty()) c.err << r.falhaPacote << '\n';
+        if (!r.recusas.empty()) p.err << r.motivo << '\n';
+        if (!r.falhaPacote.empty()) p.err << r.falhaPacote << '\n';
         return d;
     }
     // A package rejected into "erros" is a failure of the kit's update, even though the run went on.
-    const int novos = arquivosEmErros(c.central, viagem.noKit) - errosAntes;
+    const int novos = arquivosEmErros(central, viagem.noKit) - errosAntes;
     if (novos > 0) {
         d.motivo = !ui.avisos.empty() ? ui.avisos.front()
                                       : std::to_string(novos) + " arquivo(s) recusado(s) na pasta erros";
@@ -149,8 +175,141 @@ std::string vencimentoDe(const std::string& v) {
     return v;
 }
 
-// Every kit with an open trip, one after the other; a failed kit does not stop the others.
-int todos(Context& c, int tipo, const std::string& vencimento) {
+// The lines written to a stream, each after the time of day it was written ("hh:mm:ss,mmm "): kits
+// updated side by side are printed a kit at a time, and a log still shows when each step ran.
+class ComHorario : public std::streambuf {
+public:
+    explicit ComHorario(std::ostream& destino) : destino_(destino) {}
+
+protected:
+    int overflow(int c) override {
+        if (c == traits_type::eof()) return traits_type::not_eof(c);
+        if (inicioDeLinha_) destino_ << horaAgora() << ' ';
+        destino_.put(static_cast<char>(c));
+        inicioDeLinha_ = c == '\n';
+        return c;
+    }
+    int sync() override {
+        destino_.flush();
+        return 0;
+    }
+
+private:
+    static std::string horaAgora() {
+        using namespace std::chrono;
+        const auto agora = system_clock::now();
+        const std::time_t t = system_clock::to_time_t(agora);
+        std::tm tm{};
+        localtime_r(&t, &tm);
+        char texto[16];
+        std::snprintf(texto, sizeof texto, "%02d:%02d:%02d,%03d", tm.tm_hour, tm.tm_min, tm.tm_sec,
+                      static_cast<int>(duration_cast<milliseconds>(agora.time_since_epoch()).count() % 1000));
+        return texto;
+    }
+    std::ostream& destino_;
+    bool inicioDeLinha_ = true;
+};
+
+// One kit of `--todos`, run on a pista: its header, its run, an error no step handled.
+DesfechoKit atualizaDaLista(const Pista& p, const intake::ViagemAberta& v, int tipo,
+                            const std::string& vencimento) {
+    p.out << "== Kit " << v.noKit << " (viagem " << v.idAtualizaKit << ") ==\n";
+    p.out.flush();
+    try {
+        return atualizaKit(p, v, tipo, vencimento);
+    } catch (const std::exception& ex) {
+        // Reported, undone to the last commit, and the next kit runs.
+        DesfechoKit d;
+        d.motivo = std::string("erro: ") + ex.what();
+        p.err << "Kit " << v.noKit << ": " << d.motivo << '\n';
+        try {
+            p.central.centralTx().rollbackRetaining();
+        } catch (const std::exception&) {
+        }
+        return d;
+    }
+}
+
+// A central of its own for a pista, connected and logged in as the command's user; what the central
+// itself says goes to the kit the pista runs (`mensagens` follows the kit's error stream).
+struct CentralDaPista {
+    std::ostream mensagens{nullptr};
+    CliInteraction ui{mensagens};
+    std::unique_ptr<app::Central> central;
+};
+
+// Null, after its reason on the command's error stream, when it cannot connect: the other pistas take
+// its kits.
+std::unique_ptr<CentralDaPista> abrePista(Context& c) {
+    auto p = std::make_unique<CentralDaPista>();
+    std::ostringstream motivo;
+    p->mensagens.rdbuf(motivo.rdbuf());
+    p->central = std::make_unique<app::Central>(p->ui, c.central.settingsFile(), c.central.separator());
+    if (!p->central->ConectaBanco() || !p->central->Pc_ConectaBanco()) {
+        c.err << "uma conexão a mais para atualizar kits ao mesmo tempo não abriu; os kits seguem nas outras: "
+              << motivo.str() << '\n';
+        return nullptr;
+    }
+    p->mensagens.rdbuf(nullptr);
+    p->central->session() = c.central.session();
+    return p;
+}
+
+// The kits of the list `paralelo` at a time, each pista on a central of its own. Each kit's lines are
+// kept and printed whole, in kit order, as soon as it and the kits before it have ended; while one kit's
+// daily package is built and sent, the next kit receives and is taken in.
+std::vector<DesfechoKit> atualizaLadoALado(Context& c, const std::vector<intake::ViagemAberta>& viagens,
+                                           int tipo, const std::string& vencimento, int paralelo,
+                                           bool horarios) {
+    struct Saida {
+        std::string out, err;
+        bool pronta = false;
+    };
+    std::vector<Saida> saidas(viagens.size());
+    std::vector<DesfechoKit> desfechos(viagens.size());
+    std::mutex guarda;
+    std::condition_variable mudou;
+    std::mutex vez;
+    std::atomic<std::size_t> proximo{0};
+
+    std::vector<std::unique_ptr<CentralDaPista>> centrais;
+    for (int i = 0; i < paralelo && static_cast<std::size_t>(i) < viagens.size(); ++i)
+        if (auto p = abrePista(c)) centrais.push_back(std::move(p));
+    if (centrais.empty()) return {};
+
+    std::vector<std::thread> pistas;
+    for (auto& propria : centrais)
+        pistas.emplace_back([&, pista = propria.get()] {
+            for (std::size_t i = proximo++; i < viagens.size(); i = proximo++) {
+                std::ostringstream out, err;
+                ComHorario carimbo(out);
+                std::ostream comHorario(&carimbo);
+                pista->mensagens.rdbuf(err.rdbuf());
+                const Pista p{*pista->central, horarios ? comHorario : out, err, &vez};
+                DesfechoKit d = atualizaDaLista(p, viagens[i], tipo, vencimento);
+                p.out.flush();
+                pista->mensagens.rdbuf(nullptr);
+                const std::lock_guard<std::mutex> l(guarda);
+                desfechos[i] = std::move(d);
+                saidas[i] = {out.str(), err.str(), true};
+                mudou.notify_all();
+            }
+        });
+    for (std::size_t i = 0; i < viagens.size(); ++i) {
+        std::unique_lock<std::mutex> l(guarda);
+        mudou.wait(l, [&] { return saidas[i].pronta; });
+        c.out << saidas[i].out << std::flush;
+        c.err << saidas[i].err << std::flush;
+        saidas[i] = {};
+        saidas[i].pronta = true;
+    }
+    for (std::thread& t : pistas)
+        t.join();
+    return desfechos;
+}
+
+// Every kit with an open trip; a failed kit does not stop the others.
+int todos(Context& c, int tipo, const std::string& vencimento, int paralelo, bool horarios) {
     std::vector<intake::ViagemAberta> viagens = intake::viagensAbertas(c.central.centralTx());
     std::stable_sort(viagens.begin(), viagens.end(),
                      [](const intake::ViagemAberta& a, const intake::ViagemAberta& b) {
@@ -160,32 +319,28 @@ int todos(Context& c, int tipo, const std::string& vencimento) {
         c.out << "nenhuma viagem aberta\n";
         return 0;
     }
-    std::vector<std::pair<const intake::ViagemAberta*, DesfechoKit>> resumo;
-    for (const intake::ViagemAberta& v : viagens) {
-        c.out << "== Kit " << v.noKit << " (viagem " << v.idAtualizaKit << ") ==\n";
-        c.out.flush();
-        DesfechoKit d;
-        try {
-            d = atualizaKit(c, v, tipo, vencimento);
-        } catch (const std::exception& ex) {
-            // An error no step handled: reported, undone to the last commit, and the next kit runs.
-            d.motivo = std::string("erro: ") + ex.what();
-            c.err << "Kit " << v.noKit << ": " << d.motivo << '\n';
-            try {
-                c.central.centralTx().rollbackRetaining();
-            } catch (const std::exception&) {
-            }
+    std::vector<DesfechoKit> desfechos;
+    if (paralelo > 1 && viagens.size() > 1)
+        desfechos = atualizaLadoALado(c, viagens, tipo, vencimento, paralelo, horarios);
+    if (desfechos.empty()) {
+        // One after the other, each kit's lines as they come.
+        ComHorario carimbo(c.out);
+        std::ostream comHorario(&carimbo);
+        const Pista p{c.central, horarios ? comHorario : c.out, c.err};
+        for (const intake::ViagemAberta& v : viagens) {
+            desfechos.push_back(atualizaDaLista(p, v, tipo, vencimento));
+            p.out.flush();
         }
-        resumo.emplace_back(&v, d);
     }
     int falhas = 0;
     c.out << "resumo:\n";
-    for (const auto& [v, d] : resumo) {
-        c.out << "Kit " << v->noKit << " (viagem " << v->idAtualizaKit << "): " << (d.ok ? "OK" : "FALHOU")
-              << " - " << d.motivo << '\n';
+    for (std::size_t i = 0; i < viagens.size(); ++i) {
+        const DesfechoKit& d = desfechos[i];
+        c.out << "Kit " << viagens[i].noKit << " (viagem " << viagens[i].idAtualizaKit
+              << "): " << (d.ok ? "OK" : "FALHOU") << " - " << d.motivo << '\n';
         if (!d.ok) ++falhas;
     }
-    c.out << resumo.size() - falhas << " de " << resumo.size() << " kit(s) atualizado(s)\n";
+    c.out << viagens.size() - falhas << " de " << viagens.size() << " kit(s) atualizado(s)\n";
     return falhas ? 1 : 0;
 }
 
@@ -201,8 +356,13 @@ int dailyUpdate(Context& c) {
         if (o.count("kit")) return usageError("--todos não aceita --kit");
         if (o.count("tipo") && o["tipo"] != "0" && o["tipo"] != "1")
             return usageError("informe o tipo de processamento (--tipo 0 ou 1)");
-        return todos(c, o.count("tipo") ? std::stoi(o["tipo"]) : intake::ApenasRecebe, vencimento);
+        int paralelo = kParaleloPadrao;
+        if (o.count("paralelo") && (!parseKey(o["paralelo"], paralelo) || paralelo < 1 || paralelo > kParaleloMaximo))
+            return usageError("--paralelo: de 1 a " + std::to_string(kParaleloMaximo) + " kits ao mesmo tempo");
+        return todos(c, o.count("tipo") ? std::stoi(o["tipo"]) : intake::ApenasRecebe, vencimento, paralelo,
+                     c.has("horarios"));
     }
+    if (o.count("paralelo") || c.has("horarios")) return usageError("--paralelo e --horarios são de --todos");
     int kit = 0;
     if (!o.count("kit") || !parseKey(o["kit"], kit)) return usageError("informe o número do kit (--kit)");
     if (!o.count("tipo") || (o["tipo"] != "0" && o["tipo"] != "1" && o["tipo"] != "2"))
@@ -216,7 +376,7 @@ int dailyUpdate(Context& c) {
         return 1;
     }
     // One kit: the exit status of the driver's outcome, as the window sees it.
-    const DesfechoKit d = atualizaKit(c, *viagem, std::stoi(o["tipo"]), vencimento);
+    const DesfechoKit d = atualizaKit(Pista{c.central, c.out, c.err}, *viagem, std::stoi(o["tipo"]), vencimento);
     return d.concluida && !d.falhou ? 0 : 1;
 }
 
@@ -248,11 +408,14 @@ void registerDailyUpdateCommands() {
                             {{"kit", "N", "o número do kit"},
                              {"tipo", "0|1|2", "0 recebe e envia, 1 apenas recebe, 2 apenas envia"},
                              {"todos", "", "cada kit com viagem aberta, em ordem de kit"},
-                             {"vencto", "dd/mm/aaaa|+DIAS", "o vencimento dos boletos (tipos 0 e 2)"}},
+                             {"vencto", "dd/mm/aaaa|+DIAS", "o vencimento dos boletos (tipos 0 e 2)"},
+                             {"paralelo", "N", "com --todos: kits atualizados ao mesmo tempo (1 a 4; padrão 2)"},
+                             {"horarios", "", "com --todos: cada linha dos kits após a hora em que foi escrita"}},
                             {},
                             kDescricao,
                             {"corvana daily-update --kit N --tipo 0|1|2 [--vencto dd/mm/aaaa|+DIAS]",
-                             "corvana daily-update --todos [--tipo 0|1] [--vencto dd/mm/aaaa|+DIAS]"}});
+                             "corvana daily-update --todos [--tipo 0|1] [--vencto dd/mm/aaaa|+DIAS] [--paralelo N] "
+                             "[--horarios]"}});
 }
 
 } // namespace cli

@@ -152,6 +152,13 @@ void AtualizacaoDiaria::fechaTransferencia() {
 }
 
 ResultadoAtualizacaoDiaria AtualizacaoDiaria::processar(const EntradaAtualizacaoDiaria& entrada) {
+    // However the run ends, the workstation's turn goes to the next kit.
+    struct DevolveVez {
+        std::unique_lock<std::mutex>& vez;
+        ~DevolveVez() {
+            if (vez.owns_lock()) vez.unlock();
+        }
+    } devolve{vez_};
     try {
         return executa(entrada);
     } catch (const Parada& p) {
@@ -213,7 +220,8 @@ ResultadoAtualizacaoDiaria AtualizacaoDiaria::executa(const EntradaAtualizacaoDi
     if (!trava)
         return recusa(app::MessageKind::Warning, TravaKit::mensagemEmUso(kit), FocoAtualizacaoDiaria::Nenhum);
 
-    // 5.
+    // 5. From here to the daily package, the workstation's "bancos.txt" and receive program are this run's.
+    if (amb_.vez) vez_ = std::unique_lock<std::mutex>(*amb_.vez);
     const char sep = central_.separator();
     const std::string bancos = app::withTrailingSeparator(s.itPastaBancotxt, sep) + transport::kBancosTxt;
     apaga(bancos);
@@ -402,7 +410,8 @@ void AtualizacaoDiaria::PcTransmissaoFtp(const std::string& vencimento, int tipo
         progresso("Verificando se Kit foi finalizado pelo Vendedor.");
         PcVerificaAtualizacaoFinal(*this, kit);
     }
-    // 6.
+    // 6. The daily package uses nothing of the workstation's: the next kit may receive meanwhile.
+    if (vez_.owns_lock()) vez_.unlock();
     if (!ctx_.itKitFinalizado && tipo != ApenasRecebe) {
         progresso("Gerando Arquivo para Vendedor.");
         PacoteDiario pacote;

@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -71,6 +72,10 @@ struct AmbienteAtualizacaoDiaria {
     std::function<void(const std::string&)> painel;
     // Reloads the window's list of open trips (after a daily package or a closed trip).
     std::function<void()> recarregarViagens;
+    // What the runs of one workstation share, "bancos.txt" and the receive program, taken in turns by the
+    // runs of several kits at once: when set, a run holds it from the receiving until its daily package,
+    // which is built and sent beside the next kit's receiving. Not set: a run alone.
+    std::mutex* vez = nullptr;
 };
 
 enum class FocoAtualizacaoDiaria { Nenhum, Vencimento, Kit };
@@ -164,6 +169,7 @@ private:
     AmbienteAtualizacaoDiaria amb_;
     ImportContext ctx_;
     transport::FtpClient ftp_;
+    std::unique_lock<std::mutex> vez_; // the workstation's turn, while this run holds it
 };
 
 // "dd/mm/yyyy hh:mm:ss" of now: the moments written into the closing notes.

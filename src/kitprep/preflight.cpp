@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <stdexcept>
 
 namespace kitprep {
@@ -69,6 +70,9 @@ void beginPreflight(Preflight& pf, const std::string& logFile) {
 }
 
 void writeErrorLog(const std::string& path, const std::vector<std::string>& lines) {
+    // Kits updated side by side write the same log: each writes it whole, the last one stays.
+    static std::mutex escrevendo;
+    const std::lock_guard<std::mutex> vez(escrevendo);
     std::ofstream f(path, std::ios::binary | std::ios::trunc);
     if (!f) throw std::runtime_error("Não foi possível gravar " + path);
     for (const auto& l : lines)

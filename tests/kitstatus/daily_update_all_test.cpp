@@ -1,6 +1,6 @@
-// `corvana daily-update --todos` over three kits with open trips, the second one sending a damaged
-// package: the real program, the real receive program and FTP server, packages written by the kit
-// simulator.
+// `corvana daily-update --todos` over three kits with open trips (two side by side by default), the second
+// one sending a damaged package: the real program, the real receive program and FTP server, packages
+// written by the kit simulator.
 
 #include "../kitsim/fixture.h"
 
@@ -192,6 +192,50 @@ TEST_F(DailyUpdateAll, ADamagedPackageOfTheSecondKitIsReportedAndTheThirdStillRu
     EXPECT_THAT(files(8, "lidos"), ElementsAre(name(8) + "_D2.FDB"));
 }
 
+// Three kits side by side (one pista each): every kit's file taken in and its daily package sent, the
+// workstation's "bancos.txt" and receive program taken in turns; each kit's lines printed whole, in kit
+// order, each after its time.
+TEST_F(DailyUpdateAll, KitsSideBySideEachReceiveAndGetTheirPackageAndPrintTheirLinesWhole) {
+    for (int kit : {7, 8, 9}) {
+        ASSERT_EQ(sim(kit, {"sell", "--days", "1", "--seed", std::to_string(kit)}), 0) << err;
+        ASSERT_EQ(sim(kit, {"send-daily", "--name", "D1.Zip"}), 0) << err;
+    }
+    const auto r = corvana({"daily-update", "--todos", "--tipo", "0", "--vencto", "+10", "--paralelo", "3",
+                            "--horarios"});
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_THAT(r.output, HasSubstr("3 de 3 kit(s) atualizado(s)\n"));
+    for (int kit : {7, 8, 9}) {
+        SCOPED_TRACE(kit);
+        EXPECT_THAT(files(kit, "lidos"), ElementsAre(name(kit) + "_D1.FDB"));
+        EXPECT_TRUE(fs::exists(
+            ftp->path("Vendedores/Kit" + std::to_string(kit) + "/AtualizacaoCentral/DATATRANSFER.Zip")));
+    }
+    // The lines before the summary, kit by kit: a kit's header, then only its own lines, each stamped.
+    const std::string linhas = r.output.substr(0, r.output.find("resumo:"));
+    std::istringstream in(linhas);
+    std::string linha;
+    std::vector<int> ordem;
+    while (std::getline(in, linha)) {
+        if (linha.find(" == Kit ") != std::string::npos) {
+            ordem.push_back(std::stoi(linha.substr(linha.find(" == Kit ") + 8)));
+            continue;
+        }
+        if (linha.find(':') != 2 || linha.find(',') != 8) continue; // a message of stderr, unstamped
+        ASSERT_FALSE(ordem.empty()) << linha;
+        // A kit's notes name its own trip's file only.
+        for (int outro : {7, 8, 9}) {
+            if (outro != ordem.back()) {
+                EXPECT_EQ(linha.find(name(outro) + "_D1"), std::string::npos) << linha;
+            }
+        }
+    }
+    EXPECT_THAT(ordem, ElementsAre(7, 8, 9)) << r.output;
+
+    // Each kit takes in the package it was sent.
+    for (int kit : {7, 8, 9})
+        EXPECT_EQ(sim(kit, {"receive"}), 0) << err;
+}
+
 TEST_F(DailyUpdateAll, WrongInput) {
     struct Case {
         std::vector<std::string> args;
@@ -199,6 +243,10 @@ TEST_F(DailyUpdateAll, WrongInput) {
     } cases[] = {
         {{"daily-update", "--todos", "--kit", "7"}, "--todos não aceita --kit"},
         {{"daily-update", "--todos", "--tipo", "2"}, "informe o tipo de processamento (--tipo 0 ou 1)"},
+        {{"daily-update", "--todos", "--paralelo", "0"}, "--paralelo: de 1 a 4 kits ao mesmo tempo"},
+        {{"daily-update", "--todos", "--paralelo", "5"}, "--paralelo: de 1 a 4 kits ao mesmo tempo"},
+        {{"daily-update", "--todos", "--paralelo", "dois"}, "--paralelo: de 1 a 4 kits ao mesmo tempo"},
+        {{"daily-update", "--kit", "7", "--tipo", "1", "--paralelo", "2"}, "--paralelo e --horarios são de --todos"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
