@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <thread>
 
 using namespace Firebird;
 
@@ -85,16 +87,35 @@ Connection& Connection::operator=(Connection&& o) noexcept {
     return *this;
 }
 
+// The embedded engine locks the files it opens, and a program started at that moment by another thread
+// of this process holds a copy of every descriptor until it runs: the file seems held by another engine
+// for a few microseconds. Such a refusal is tried again for a short while; a file that stays held (by
+// another process's engine) is refused as it was.
+namespace {
+template <class F> IAttachment* withHeldFileRetries(F attach) {
+    for (int tentativa = 1;; ++tentativa) {
+        try {
+            return attach();
+        } catch (const Error& e) {
+            if (!e.isFileHeldElsewhere() || tentativa == 20) throw;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10 * tentativa));
+        }
+    }
+}
+} // namespace
+
 void Connection::open(const ConnectParams& p) {
     if (!impl_) impl_ = std::make_shared<Impl>();
     impl_->detach();
     auto dpb = buildDpb(p, false, {}, 0);
-    impl_->att = call([&](ThrowStatusWrapper* st) {
-        IProvider* prov = master()->getDispatcher();
-        IAttachment* a =
-            prov->attachDatabase(st, p.database.c_str(), static_cast<unsigned>(dpb.size()), dpb.data());
-        prov->release();
-        return a;
+    impl_->att = withHeldFileRetries([&] {
+        return call([&](ThrowStatusWrapper* st) {
+            IProvider* prov = master()->getDispatcher();
+            IAttachment* a =
+                prov->attachDatabase(st, p.database.c_str(), static_cast<unsigned>(dpb.size()), dpb.data());
+            prov->release();
+            return a;
+        });
     });
     impl_->name = p.database;
     impl_->charset = upper(p.charset);

@@ -23,6 +23,9 @@ public:
     // A primary or unique key that another row (committed, or inserted by a transaction still open)
     // already holds.
     bool isDuplicateKey() const;
+    // The embedded engine found its database file locked by another process: another engine using it, or
+    // a program this one has just started that still holds the file for the moment before it runs.
+    bool isFileHeldElsewhere() const;
 
 private:
     int sqlCode_;

@@ -43,6 +43,11 @@ bool Error::isLockConflict() const {
            sqlCode_ == -913 || std::string(what()).find("lock conflict") != std::string::npos;
 }
 
+bool Error::isFileHeldElsewhere() const {
+    return gdsCode_ == isc_already_opened ||
+           std::string(what()).find("already opened with engine instance") != std::string::npos;
+}
+
 bool Error::isDuplicateKey() const {
     return gdsCode_ == isc_unique_key_violation || gdsCode_ == isc_no_dup || sqlCode_ == -803 ||
            std::string(what()).find("violation of PRIMARY or UNIQUE KEY") != std::string::npos;

@@ -1,4 +1,5 @@
 #include "platform/platform.h"
+#include "platform/spawn_actions.h"
 
 #include <chrono>
 #include <cstdio>
@@ -127,7 +128,8 @@ bool spawnDetached(const std::vector<std::string>& args) {
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
+    SpawnActions actions;
+    if (posix_spawnp(&pid, argv[0], actions.get(), nullptr, argv.data(), environ) != 0) return false;
     std::thread([pid] {
         int status = 0;
         waitpid(pid, &status, 0);
@@ -152,7 +154,8 @@ bool openFolderWithDesktop(const std::string& path, int esperaMs) {
 #else
     const char* argv[] = {"xdg-open", path.c_str(), nullptr};
     pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0)
+    SpawnActions actions;
+    if (posix_spawnp(&pid, argv[0], actions.get(), nullptr, const_cast<char* const*>(argv), environ) != 0)
         return false;
     int status = 0;
     for (int esperado = 0; esperado <= esperaMs; esperado += 50) {

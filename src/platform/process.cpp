@@ -1,4 +1,5 @@
 #include "platform/process.h"
+#include "platform/spawn_actions.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -67,9 +68,8 @@ bool Process::start(const std::vector<std::string>& args, const std::string& wor
     std::vector<char*> argv;
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (!workingFolder.empty()) posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
+    SpawnActions actions;
+    if (!workingFolder.empty()) posix_spawn_file_actions_addchdir_np(actions.get(), workingFolder.c_str());
     // This program's environment, the given entries replacing those of the same name.
     std::vector<std::string> entries;
     for (char** e = environ; *e; ++e) {
@@ -84,8 +84,7 @@ bool Process::start(const std::vector<std::string>& args, const std::string& wor
     for (auto& entry : entries) envp.push_back(entry.data());
     envp.push_back(nullptr);
     pid_t pid = 0;
-    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
+    const int rc = posix_spawn(&pid, argv[0], actions.get(), nullptr, argv.data(), envp.data());
     if (rc != 0) return false;
     impl_->pid = pid;
 #endif

@@ -1,9 +1,13 @@
 #include "db/db.h"
+#include "platform/process.h"
 #include "support/support.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include <unistd.h>
 
@@ -228,6 +232,42 @@ TEST_F(DbTest, ClosingTheConnectionRollsBackOpenTransactions) {
     conn.open(localParams(dir.file("t.fdb")));
     db::Transaction rd(conn);
     EXPECT_EQ(db::scalar(rd, "select count(*) from T").asInt(), 0);
+}
+
+// A program started by one thread while another thread closes and opens again a database of the embedded
+// engine: the child must not hold the engine's files (and their locks), nor make the opening fail.
+TEST_F(DbTest, ProgramsStartedMeanwhileDoNotHoldTheEmbeddedEnginesFiles) {
+    conn.close();
+    const std::string modelo = dir.file("t.fdb"), arquivo = dir.file("copia.fdb");
+    std::atomic<bool> fim{false};
+    std::thread iniciando([&] {
+        while (!fim) {
+            platform::Process p;
+            ASSERT_TRUE(p.start({"/bin/sleep", "0.02"}, "", {}));
+            while (p.running())
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    int falhas = 0;
+    std::string motivo;
+    for (int i = 0; i < 100; ++i) {
+        std::filesystem::remove(arquivo);
+        std::filesystem::copy_file(modelo, arquivo);
+        for (int vez = 0; vez < 3; ++vez) {
+            try {
+                db::Connection c = db::Connection::attach(localParams(arquivo));
+                db::Transaction tx(c);
+                EXPECT_EQ(db::scalar(tx, "select count(*) from T").asInt(), 0);
+                tx.commit();
+            } catch (const db::Error& e) {
+                ++falhas;
+                motivo = e.what();
+            }
+        }
+    }
+    fim = true;
+    iniciando.join();
+    EXPECT_EQ(falhas, 0) << motivo;
 }
 
 TEST(DbServer, WorksThroughTheLocalServer) {
