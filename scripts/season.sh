@@ -185,15 +185,16 @@ for t in $(seq 1 "$trips"); do
       done
     done
     for k in $killed; do # a daily update killed in the middle of its run, then run again below: the
-      # kit's own, and the evening's with two kits side by side
-      "$corvana_exe" --ini "$ini" --usuario admin daily-update --kit "$k" --tipo 1 >>"$log" 2>&1 &
-      pid=$!; sleep 2; kill -KILL "$pid" 2>/dev/null; wait "$pid" 2>/dev/null
+      # kit's own, and the evening's with two kits side by side (each with the receive program it started,
+      # as a machine that goes down takes both)
+      setsid "$corvana_exe" --ini "$ini" --usuario admin daily-update --kit "$k" --tipo 1 >>"$log" 2>&1 &
+      pid=$!; sleep 2; kill -KILL -- -"$pid" 2>/dev/null; wait "$pid" 2>/dev/null
       say "  falha: atualização diária do kit $k interrompida (SIGKILL)"
       # (killed as soon as its first kit is printed: the next kits are then in the middle of theirs)
-      "$corvana_exe" --ini "$ini" --usuario admin daily-update --todos --tipo 0 --vencto +10 >"$dir/morto.out" 2>&1 &
+      setsid "$corvana_exe" --ini "$ini" --usuario admin daily-update --todos --tipo 0 --vencto +10 >"$dir/morto.out" 2>&1 &
       pid=$!
       for _ in $(seq 1 3000); do grep -q "^== Kit" "$dir/morto.out" && break; kill -0 "$pid" 2>/dev/null || break; sleep 0.02; done
-      kill -KILL "$pid" 2>/dev/null; wait "$pid" 2>/dev/null
+      kill -KILL -- -"$pid" 2>/dev/null; wait "$pid" 2>/dev/null
       cat "$dir/morto.out" >>"$log"
       say "  falha: atualização diária da noite (--todos) interrompida (SIGKILL)"
     done

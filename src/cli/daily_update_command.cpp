@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -56,12 +57,25 @@ std::string notasDaViagem(app::Central& central, int idAtualizaKit) {
 // The progress of one kit's run, with the warnings and errors it showed kept for its summary line.
 class KitInteraction : public ProgressInteraction {
 public:
-    using ProgressInteraction::ProgressInteraction;
+    KitInteraction(std::ostream& out, std::ostream& err) : ProgressInteraction(out, err), err_(err) {}
     void message(app::MessageKind kind, const std::string& title, const std::string& text) override {
         if (kind == app::MessageKind::Error || kind == app::MessageKind::Warning) avisos.push_back(text);
         ProgressInteraction::message(kind, title, text);
     }
+    // The error log of a daily package refused by its checks, shown in the kit's own lines: the file is
+    // the next refused kit's as soon as that one is checked.
+    void openTextFile(const std::string& path) override {
+        ProgressInteraction::openTextFile(path);
+        std::ifstream f(path, std::ios::binary);
+        for (std::string linha; std::getline(f, linha);) {
+            if (!linha.empty() && linha.back() == '\r') linha.pop_back();
+            err_ << "  " << linha << '\n';
+        }
+    }
     std::vector<std::string> avisos;
+
+private:
+    std::ostream& err_;
 };
 
 // Files in the kit's "erros" folders (daily and final).
@@ -200,7 +214,11 @@ private:
         const auto agora = system_clock::now();
         const std::time_t t = system_clock::to_time_t(agora);
         std::tm tm{};
+#ifdef _WIN32
+        localtime_s(&tm, &t);
+#else
         localtime_r(&t, &tm);
+#endif
         char texto[16];
         std::snprintf(texto, sizeof texto, "%02d:%02d:%02d,%03d", tm.tm_hour, tm.tm_min, tm.tm_sec,
                       static_cast<int>(duration_cast<milliseconds>(agora.time_since_epoch()).count() % 1000));
@@ -252,6 +270,8 @@ std::unique_ptr<CentralDaPista> abrePista(Context& c) {
     }
     p->mensagens.rdbuf(nullptr);
     p->central->session() = c.central.session();
+    // The empty template is copied for every daily package: nobody keeps it attached meanwhile.
+    p->central->templateConnection().close();
     return p;
 }
 
@@ -276,6 +296,7 @@ std::vector<DesfechoKit> atualizaLadoALado(Context& c, const std::vector<intake:
     for (int i = 0; i < paralelo && static_cast<std::size_t>(i) < viagens.size(); ++i)
         if (auto p = abrePista(c)) centrais.push_back(std::move(p));
     if (centrais.empty()) return {};
+    c.central.templateConnection().close();
 
     std::vector<std::thread> pistas;
     for (auto& propria : centrais)

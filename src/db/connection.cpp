@@ -92,6 +92,19 @@ Connection& Connection::operator=(Connection&& o) noexcept {
 // for a few microseconds. Such a refusal is tried again for a short while; a file that stays held (by
 // another process's engine) is refused as it was.
 namespace {
+// The engine's dispatcher for one call, released however the call ends.
+class Dispatcher {
+public:
+    Dispatcher() : p_(master()->getDispatcher()) {}
+    ~Dispatcher() { p_->release(); }
+    Dispatcher(const Dispatcher&) = delete;
+    Dispatcher& operator=(const Dispatcher&) = delete;
+    IProvider* get() const { return p_; }
+
+private:
+    IProvider* p_;
+};
+
 template <class F> IAttachment* withHeldFileRetries(F attach) {
     for (int tentativa = 1;; ++tentativa) {
         try {
@@ -110,11 +123,9 @@ void Connection::open(const ConnectParams& p) {
     auto dpb = buildDpb(p, false, {}, 0);
     impl_->att = withHeldFileRetries([&] {
         return call([&](ThrowStatusWrapper* st) {
-            IProvider* prov = master()->getDispatcher();
-            IAttachment* a =
-                prov->attachDatabase(st, p.database.c_str(), static_cast<unsigned>(dpb.size()), dpb.data());
-            prov->release();
-            return a;
+            const Dispatcher prov;
+            return prov.get()->attachDatabase(st, p.database.c_str(), static_cast<unsigned>(dpb.size()),
+                                              dpb.data());
         });
     });
     impl_->name = p.database;
@@ -132,11 +143,8 @@ Connection Connection::create(const ConnectParams& p, const std::string& default
     Connection c;
     auto dpb = buildDpb(p, true, defaultCharset, pageSize);
     c.impl_->att = call([&](ThrowStatusWrapper* st) {
-        IProvider* prov = master()->getDispatcher();
-        IAttachment* a =
-            prov->createDatabase(st, p.database.c_str(), static_cast<unsigned>(dpb.size()), dpb.data());
-        prov->release();
-        return a;
+        const Dispatcher prov;
+        return prov.get()->createDatabase(st, p.database.c_str(), static_cast<unsigned>(dpb.size()), dpb.data());
     });
     c.impl_->name = p.database;
     c.impl_->charset = upper(p.charset);

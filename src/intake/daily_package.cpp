@@ -1,6 +1,7 @@
 #include "intake/daily_package.h"
 
 #include "app/paths.h"
+#include "data/keys.h"
 #include "intake/daily_package_copies.h"
 #include "kitprep/checks.h"
 #include "kitprep/parameters.h"
@@ -135,7 +136,10 @@ DesfechoPacoteDiario PcGeraArquivoDiaria(app::Central& central, app::Interaction
     const ViagemAberta viagem = viagemAberta(tx, noKit, kit);
     const kitprep::Parametros par = kitprep::PcIdConfGerais(tx);
     kitprep::ClienteNovo clienteNovo;
-    kitprep::PcDefineEmpresaClienteNovo(tx, viagem.cnpj);
+    // (the parameter row is shared: another workstation's or another kit's run may hold it for a moment,
+    // and the package carries the company found here, whatever another run writes after)
+    int idEmpresaClienteNovo = 0;
+    data::whileLocked([&] { idEmpresaClienteNovo = kitprep::PcDefineEmpresaClienteNovo(tx, viagem.cnpj); });
     pf.flag = kitprep::FcParametrosClienteNovo(tx, "ler", clienteNovo, ui) ? 1 : 0;
     const std::string origem = kitprep::kOrigemDiaria;
     kitprep::PcValidaContaBoleto(tx, viagem.idRegiao, origem, par, pf);
@@ -172,7 +176,7 @@ DesfechoPacoteDiario PcGeraArquivoDiaria(app::Central& central, app::Interaction
     copyDailyAccounts(tx, transfer);
     copyDailyFinancialReasons(tx, transfer);
     copyDailyPaymentTypes(tx, transfer);
-    kitprep::PcAtualizaParametroKit(tx, transfer, 0, vencimento, 0, 0, idUsuario);
+    kitprep::PcAtualizaParametroKit(tx, transfer, 0, vencimento, 0, 0, idUsuario, idEmpresaClienteNovo);
 
     // 13. A transfer database that cannot be committed is not sent, and the user is told.
     try {

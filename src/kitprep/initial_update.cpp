@@ -125,6 +125,7 @@ struct AtualizacaoInicial::Execucao {
 
     std::string cnpj; // itCnpJNossaEmpresa
     int idEmpresa = 0, idVendedor = 0, idRegiao = 0;
+    int idEmpresaClienteNovo = 0; // found for this kit's company, whatever another run wrote since
     std::string kit; // without leading zeros
     std::string placa;
     db::Date vencimento;
@@ -203,7 +204,7 @@ struct AtualizacaoInicial::Execucao {
         if (prazo < 7 || prazo > 28) return recusa("O prazo deve ser entre 7 e 28 dias", Foco::Vencimento);
 
         // Every run writes the parameter row: another workstation's run may hold it for a moment.
-        data::whileLocked([&] { PcDefineEmpresaClienteNovo(central, cnpj); });
+        data::whileLocked([&] { idEmpresaClienteNovo = PcDefineEmpresaClienteNovo(central, cnpj); });
         if (!FcParametrosClienteNovo(central, std::to_string(idEmpresa), clienteNovo, ui)) return false;
         if (!d.amb_.validarConfGerais()) return false;
         if (!FcValidarFaixaNumeracao(central, kOrigemInicial, idEmpresa, par, ui, d.amb_.abrirJanelaFaixas))
@@ -405,7 +406,7 @@ struct AtualizacaoInicial::Execucao {
         copyNatures(central, t, ui, pausa);
         avanca();
         PcAtualizaParametroKit(central, t, idEmpresa, vencimento, r.idAtualizaKit, idVendedor,
-                               idUsuarioVendedor);
+                               idUsuarioVendedor, idEmpresaClienteNovo);
         avanca();
         for (Tabela tab : {Tabela::Pais, Tabela::StEstado, Tabela::Estado, Tabela::TipoProduto,
                            Tabela::OpcaoTabela, Tabela::OrigemMerc, Tabela::GrupoIcms, Tabela::TributIcms,

@@ -339,7 +339,7 @@ int PcCopiaFinanceiroPendente(db::Transaction& central, int idRegiao, db::Transa
 
 void PcAtualizaParametroKit(db::Transaction& central, db::Transaction& transfer, int idEmpresa,
                             const db::Date& dtVenctoBoleto, int idAtualizaKit, int idVendedor,
-                            int idUsuarioVendedor) {
+                            int idUsuarioVendedor, std::optional<int> idEmpresaClienteNovo) {
     db::Statement u(
         transfer,
         " update tab_parametro set"
@@ -373,6 +373,7 @@ void PcAtualizaParametroKit(db::Transaction& central, db::Transaction& transfer,
         u.set("ID_ATUALIZA_KIT", idAtualizaKit);
         u.set("ID_USUARIO_WSSIM", idUsuarioVendedor);
         u.set("dt_vencto_boleto", dtVenctoBoleto);
+        if (idEmpresaClienteNovo) u.set("id_empresa_cliente_novo", *idEmpresaClienteNovo);
         u.execute();
     }
     transfer.commitRetaining();

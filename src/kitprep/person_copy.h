@@ -8,6 +8,7 @@
 #include "kitprep/price_table.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace kitprep {
@@ -65,9 +66,11 @@ int PcCopiaFinanceiroPendente(db::Transaction& central, int idRegiao, db::Transa
 
 // `PcAtualizaParametroKit`: writes the central parameter row into row 1 of the transfer database
 // (each central row in turn; the last wins) with the given company, due date of the boletos, trip,
-// seller and the seller's user, and commits.
+// seller and the seller's user, and commits. `idEmpresaClienteNovo`, when given, is the company for new
+// customers this run found for its kit (`PcDefineEmpresaClienteNovo`): the central row's column is
+// shared, and another kit's run may have written its own meanwhile.
 void PcAtualizaParametroKit(db::Transaction& central, db::Transaction& transfer, int idEmpresa,
                             const db::Date& dtVenctoBoleto, int idAtualizaKit, int idVendedor,
-                            int idUsuarioVendedor);
+                            int idUsuarioVendedor, std::optional<int> idEmpresaClienteNovo = std::nullopt);
 
 } // namespace kitprep

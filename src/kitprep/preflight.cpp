@@ -70,9 +70,6 @@ void beginPreflight(Preflight& pf, const std::string& logFile) {
 }
 
 void writeErrorLog(const std::string& path, const std::vector<std::string>& lines) {
-    // Kits updated side by side write the same log: each writes it whole, the last one stays.
-    static std::mutex escrevendo;
-    const std::lock_guard<std::mutex> vez(escrevendo);
     std::ofstream f(path, std::ios::binary | std::ios::trunc);
     if (!f) throw std::runtime_error("Não foi possível gravar " + path);
     for (const auto& l : lines)
@@ -84,6 +81,9 @@ void writeErrorLog(const std::string& path, const std::vector<std::string>& line
 bool concludePreflight(const Preflight& pf, const std::string& origem, const std::string& logFile,
                        app::Interaction& ui) {
     if (pf.flag != 0) return true;
+    // Kits updated side by side write the same log: each writes it and shows it before the next kit's.
+    static std::mutex mostrando;
+    const std::lock_guard<std::mutex> vez(mostrando);
     if (origem == kOrigemDiaria) {
         writeErrorLog(logFile, pf.lines(origem));
         ui.message(app::MessageKind::Plain, "",

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <thread>
+#include <vector>
 
 #include <unistd.h>
 
@@ -234,23 +235,26 @@ TEST_F(DbTest, ClosingTheConnectionRollsBackOpenTransactions) {
     EXPECT_EQ(db::scalar(rd, "select count(*) from T").asInt(), 0);
 }
 
-// A program started by one thread while another thread closes and opens again a database of the embedded
-// engine: the child must not hold the engine's files (and their locks), nor make the opening fail.
+// Programs started by one thread while another thread closes and opens again a database of the embedded
+// engine: a child must not hold the engine's files (and their locks) while it runs, longer than opening
+// a file tries, nor make the opening fail in the moment it starts.
 TEST_F(DbTest, ProgramsStartedMeanwhileDoNotHoldTheEmbeddedEnginesFiles) {
     conn.close();
     const std::string modelo = dir.file("t.fdb"), arquivo = dir.file("copia.fdb");
     std::atomic<bool> fim{false};
     std::thread iniciando([&] {
+        std::vector<platform::Process> filhos;
         while (!fim) {
-            platform::Process p;
-            ASSERT_TRUE(p.start({"/bin/sleep", "0.02"}, "", {}));
-            while (p.running())
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            filhos.emplace_back();
+            ASSERT_TRUE(filhos.back().start({"/bin/sleep", "3"}, "", {}));
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
+        for (platform::Process& p : filhos)
+            p.terminate();
     });
     int falhas = 0;
     std::string motivo;
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < 100 && falhas == 0; ++i) {
         std::filesystem::remove(arquivo);
         std::filesystem::copy_file(modelo, arquivo);
         for (int vez = 0; vez < 3; ++vez) {
