@@ -15,10 +15,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <cstdio>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -210,19 +208,10 @@ protected:
 
 private:
     static std::string horaAgora() {
-        using namespace std::chrono;
-        const auto agora = system_clock::now();
-        const std::time_t t = system_clock::to_time_t(agora);
-        std::tm tm{};
-#ifdef _WIN32
-        localtime_s(&tm, &t);
-#else
-        localtime_r(&t, &tm);
-#endif
-        char texto[16];
-        std::snprintf(texto, sizeof texto, "%02d:%02d:%02d,%03d", tm.tm_hour, tm.tm_min, tm.tm_sec,
-                      static_cast<int>(duration_cast<milliseconds>(agora.time_since_epoch()).count() % 1000));
-        return texto;
+        const db::Time agora = db::Time::now();
+        char milesimos[16];
+        std::snprintf(milesimos, sizeof milesimos, ",%03d", agora.fraction / 10);
+        return agora.toHms() + milesimos;
     }
     std::ostream& destino_;
     bool inicioDeLinha_ = true;
@@ -431,7 +420,7 @@ void registerDailyUpdateCommands() {
                              {"todos", "", "cada kit com viagem aberta, em ordem de kit"},
                              {"vencto", "dd/mm/aaaa|+DIAS", "o vencimento dos boletos (tipos 0 e 2)"},
                              {"paralelo", "N", "com --todos: kits atualizados ao mesmo tempo (1 a 4; padrão 2)"},
-                             {"horarios", "", "com --todos: cada linha dos kits após a hora em que foi escrita"}},
+                             {"horarios", "", "com --todos: cada linha dos kits precedida da hora em que foi escrita"}},
                             {},
                             kDescricao,
                             {"corvana daily-update --kit N --tipo 0|1|2 [--vencto dd/mm/aaaa|+DIAS]",
