@@ -87,10 +87,6 @@ Connection& Connection::operator=(Connection&& o) noexcept {
     return *this;
 }
 
-// The embedded engine locks the files it opens, and a program started at that moment by another thread
-// of this process holds a copy of every descriptor until it runs: the file seems held by another engine
-// for a few microseconds. Such a refusal is tried again for a short while; a file that stays held (by
-// another process's engine) is refused as it was.
 namespace {
 // The engine's dispatcher for one call, released however the call ends.
 class Dispatcher {
@@ -105,6 +101,10 @@ private:
     IProvider* p_;
 };
 
+// The embedded engine locks the files it opens, and a program started at that moment by another thread
+// of this process holds a copy of every descriptor until it runs: the file seems held by another engine
+// for a few microseconds. Such a refusal is tried again for a short while; a file that stays held (by
+// another process's engine) is refused as it was.
 template <class F> IAttachment* withHeldFileRetries(F attach) {
     for (int tentativa = 1;; ++tentativa) {
         try {
